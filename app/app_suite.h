@@ -1,0 +1,43 @@
+#pragma once
+
+#include "suite/suite.h"
+
+#include <memory>
+#include <string>
+
+namespace tess {
+
+class Form1;
+class Form8;
+
+// The Suite of the real program: owns the windows, creates each at first use and wires them to
+// each other. Tests build it on fake components and a temporary application folder.
+class AppSuite : public Suite {
+public:
+    AppSuite(Platform& platform, ComponentFactory& components);
+    ~AppSuite() override;
+
+    // Creates the main window, runs its start-up and shows it maximized.
+    void Start(bool show = true);
+
+    Form1* MainWindow() const { return form1_.get(); }
+    Form8* AboutWindow() const { return form8_.get(); }
+    bool ExitRequested() const { return exiting_; }
+
+    Platform& platform() override { return platform_; }
+    ComponentFactory& components() override { return components_; }
+    std::string& MailPassword() override { return mailPassword_; }
+    void OldmailBtn() override;
+    void ShowAbout() override;
+    void Exit() override;
+
+private:
+    Platform& platform_;
+    ComponentFactory& components_;
+    std::string mailPassword_;
+    bool exiting_ = false;
+    std::unique_ptr<Form1> form1_;
+    std::unique_ptr<Form8> form8_;
+};
+
+}  // namespace tess

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+
+#include <string>
+
+namespace tess {
+
+// FTP client keeping one connection and the current remote directory across requests.
+// Requests answer through the events below or RequestFailed.
+class FtpControl : public QObject {
+    Q_OBJECT
+public:
+    enum Transfer { Ascii = 1, Binary = 2, Ebcdic = 3 };
+
+    using QObject::QObject;
+    ~FtpControl() override = default;
+
+    std::string HostAddress;
+    std::string FtpUser;
+    std::string FtpPassword;
+    std::string RemoteDir;
+    std::string DeleteName;
+    std::string RenameFrom;
+    std::string RenameTo;
+    std::string RemoteFile;
+    std::string LocalFile;
+    int TransferType = Binary;
+    std::string CommandString;
+
+    // Updated while a transfer runs.
+    virtual long BytesTransferred() const = 0;
+    virtual void SetBytesTransferred(long value) = 0;
+    // A header line, then one "ls -l" line per entry, each ended by CR LF.
+    virtual std::string DirectoryListing() const = 0;
+
+    virtual void Logon() = 0;
+    virtual void Logoff() = 0;
+    virtual void ChangeDir() = 0;
+    virtual void MakeDir() = 0;
+    virtual void RemoveDir() = 0;
+    virtual void DeleteFile() = 0;
+    virtual void RenameFile() = 0;
+    virtual void GetFile() = 0;
+    virtual void SendFile() = 0;
+    virtual void SendString() = 0;
+    virtual void QueryStatus() = 0;
+    virtual void QuerySystem() = 0;
+    virtual void CancelRequest() = 0;
+    virtual void CancelTransfer() = 0;
+    virtual void ListDir() = 0;
+
+Q_SIGNALS:
+    void LoggedOn();
+    void LoggedOff();
+    void DirChanged(const std::string& directory);
+    void DirMade(const std::string& directory);
+    void DirRemoved(const std::string& directory);
+    void FileDeleted(const std::string& name);
+    void FileRenamed(const std::string& from, const std::string& to, int code);
+    void FileSent(const std::string& local, const std::string& remote);
+    void FileReceived(const std::string& remote, const std::string& local);
+    void StringSent(const std::string& string, const std::string& reply, int code);
+    // request: the request answered ("STATUS" or "SYSTEM").
+    void InfoReply(const std::string& request, const std::string& reply, int code);
+    void RequestFailed(const std::string& text, int code);
+};
+
+}  // namespace tess

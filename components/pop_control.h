@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+
+#include <string>
+
+namespace tess {
+
+// POP3 client. One request at a time: a request made while busy is answered with 11000 in its
+// own event. The connection ends (making deletions final) when the control is destroyed.
+class PopControl : public QObject {
+    Q_OBJECT
+public:
+    enum Command { Logon = 1, DeleteLast = 8 };
+
+    using QObject::QObject;
+    ~PopControl() override = default;
+
+    std::string AccountUser;
+    std::string AccountPassword;
+    std::string ServerAddress;
+    // Read in LogonDone: 0 logged on, 57 not connected, else an error code.
+    int LogonResult = 0;
+    // Bytes of the message arriving; reset to 0 by the caller.
+    long ReceivedBytes = 0;
+
+    // 1: log on (answered by LogonDone); 8: delete the message last delivered (DeleteDone).
+    virtual void SetPopCommand(int command) = 0;
+    // Fetch message n (answered by MessageReceived).
+    virtual void RetrieveMessage(int n) = 0;
+    // The one more numeric option set before each cycle; its meaning is the control's.
+    virtual void SetOption(int value) = 0;
+
+Q_SIGNALS:
+    void LogonDone();
+    // Whole message with CR LF line ends; code 0, 227 no such message, 11000 busy, else failure.
+    void MessageReceived(const std::string& text, int code);
+    void DeleteDone(int code);
+};
+
+}  // namespace tess

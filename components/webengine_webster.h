@@ -1,0 +1,126 @@
+#pragma once
+
+#include "components/webster.h"
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <map>
+#include <memory>
+
+class QDialog;
+class QEventLoop;
+class QPlainTextEdit;
+class QWebEngineDownloadRequest;
+class QWebEngineLoadingInfo;
+class QWebEnginePage;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace tess {
+
+class WebsterPage;
+
+// The visible browser view on Qt WebEngine. Its profile keeps storage, cache and downloads under
+// a data folder of the suite's own; the web engine's default profile is never used.
+class WebEngineWebster : public Webster {
+    Q_OBJECT
+public:
+    // An empty dataFolder means DefaultDataFolder(). Views on the same folder share one profile.
+    explicit WebEngineWebster(QWidget* parent, const QString& dataFolder = QString());
+    ~WebEngineWebster() override;
+
+    // $XDG_DATA_HOME/vantiro/web (default ~/.local/share/vantiro/web).
+    static QString DefaultDataFolder();
+
+    QWidget* Widget() override;
+
+    void SetPageAddress(const std::string& address) override;
+    std::string PageAddress() const override;
+    void SetHomePage(const std::string& address) override;
+    std::string HomePage() const override;
+    void SetLoadImages(bool load) override;
+    bool LoadImages() const override;
+
+    void GoBack() override;
+    void GoForward() override;
+    void Reload() override;
+    void StopLoading() override;
+    void ShowHistory() override;
+    void ShowSource() override;
+    bool SavePage(const std::string& file) override;
+    void DismissPage(const std::string& address) override;
+
+    long DocumentSize(const std::string& address) override;
+    std::string DocumentText(const std::string& address, long offset, long length) override;
+    int LoadStatus(const std::string& address) override;
+    std::string PageTitle(const std::string& address) override;
+
+    // Stored mail is outside input: shown with scripts off and without the page reaching other
+    // local files. Off restores the web engine's usual settings.
+    void SetMailSafeMode(bool on);
+
+private:
+    bool OnNavigationRequest(const QUrl& url, int type, bool isMainFrame);
+    QWebEnginePage* OnCreateWindow();
+    void FollowNewWindowLink(const QUrl& url);
+    void OnLoadingChanged(const QWebEngineLoadingInfo& info);
+    void OnLoadProgress(int percent);
+    void OnDownloadRequested(QWebEngineDownloadRequest* download);
+    void Load(const QUrl& url);
+    void CaptureAndAnnounce(const QUrl& url);
+    std::string AddressOf(const QUrl& url) const;
+    bool IsShownAddress(const std::string& address) const;
+    bool HasCapturedText(const std::string& address) const;
+
+    std::shared_ptr<QWebEngineProfile> profile_;
+    QPointer<QWebEngineView> view_;
+    // Owned; deleted before the profile is let go, as the web engine requires.
+    WebsterPage* page_ = nullptr;
+
+    int state_ = Idle;
+    // PageAddress reads the placeholder: nothing loaded yet, or the page was dismissed.
+    bool noPage_ = true;
+    // Addresses as the program set them (by DocumentKey), given back while such a document is
+    // shown, so "FILE:///..." reads back as written.
+    std::map<QString, std::string> spellings_;
+    QUrl pendingUrl_;
+    bool inNavigationRequest_ = false;
+    // The load the state describes; events of other loads (aborted ones) do not touch the state.
+    QUrl activeUrl_;
+    bool loadActive_ = false;
+    // A link click refused through LinkFollowed still starts and aborts a load in the engine:
+    // for web schemes the start comes after the refusal (vetoedUrl_ waits for it), for other
+    // schemes before it (the state from before that start is put back).
+    QUrl vetoedUrl_;
+    struct LoadState {
+        int state = Idle;
+        bool active = false;
+        QUrl url;
+    };
+    LoadState beforeLoad_;
+    bool stopRequested_ = false;
+    // The empty page shown after the last page was dismissed; its load is not reported.
+    bool blanking_ = false;
+
+    // The page text captured at the end of the last successful load.
+    std::string text_;
+    QUrl textUrl_;
+    quint64 captureSerial_ = 0;
+
+    std::string homePage_;
+    bool loadImages_ = true;
+
+    // SavePage waits in saveLoop_ for the engine's download of the page to end.
+    bool savePending_ = false;
+    bool saveFinished_ = false;
+    bool saveSucceeded_ = false;
+    QEventLoop* saveLoop_ = nullptr;
+    QPointer<QWebEngineDownloadRequest> saveDownload_;
+
+    QPointer<QDialog> historyDialog_;
+    QPointer<QPlainTextEdit> sourceWindow_;
+};
+
+}  // namespace tess

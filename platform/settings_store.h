@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tess {
+
+// Every setting lives under this application name.
+inline constexpr const char* kSettingsApplication = "VANTIRO";
+
+// Strings addressed by (section, key) under one application. Names compare without regard to case.
+// A failing store answers reads with the default and ignores writes; ErrorText() says what went wrong.
+class SettingsStore {
+public:
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+    virtual ~SettingsStore() = default;
+
+    virtual std::string Read(const std::string& section, const std::string& key,
+                             const std::string& defaultValue) = 0;
+    virtual bool Write(const std::string& section, const std::string& key, const std::string& value) = 0;
+    virtual bool DeleteKey(const std::string& section, const std::string& key) = 0;
+    virtual bool DeleteSection(const std::string& section) = 0;
+    // Pairs in the order in which their keys were first written.
+    virtual Pairs ReadSection(const std::string& section) = 0;
+
+    // Empty while the store works; else a short description of the last failure.
+    virtual std::string ErrorText() const = 0;
+};
+
+}  // namespace tess

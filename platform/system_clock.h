@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/clock.h"
+
+namespace tess {
+
+// The machine's local time.
+class SystemClock : public Clock {
+public:
+    LocalTime Now() override;
+};
+
+}  // namespace tess

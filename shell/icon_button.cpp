@@ -1,0 +1,25 @@
+#include "shell/icon_button.h"
+
+#include <QIcon>
+#include <QMouseEvent>
+
+namespace tess {
+
+IconButton::IconButton(const QString& svgResource, QWidget* parent)
+    : QLabel(parent)
+{
+    const QSize size(33, 33);
+    setFixedSize(size);
+    setPixmap(QIcon(svgResource).pixmap(size));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void IconButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        Q_EMIT clicked();
+    }
+    QLabel::mouseReleaseEvent(event);
+}
+
+}  // namespace tess

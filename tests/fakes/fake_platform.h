@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/credential_store.h"
+#include "platform/dialogs.h"
+#include "platform/launcher.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace tess {
+
+// Answers questions from a queue (an empty answer once the queue is used up) and records
+// everything it was asked or told.
+class FakeDialogs : public Dialogs {
+public:
+    struct Shown {
+        std::string kind;  // "message", "input", "masked", "open", "save"
+        std::string text;  // message text or prompt
+        std::string title;
+    };
+
+    std::deque<std::string> answers;
+    std::vector<Shown> shown;
+
+    void Message(const std::string& text, const std::string& title) override;
+    std::string Input(const std::string& prompt, const std::string& title, const std::string& defaultText) override;
+    std::string MaskedInput(const std::string& prompt, const std::string& title) override;
+    std::string OpenFile(const std::string& title, const std::string& startFolder, const std::string& filter) override;
+    std::string SaveFile(const std::string& title, const std::string& startFolder, const std::string& filter) override;
+
+    // The texts of the message boxes shown, in order.
+    std::vector<std::string> Messages() const;
+
+private:
+    std::string Answer(const char* kind, const std::string& text, const std::string& title);
+};
+
+class FakeClock : public Clock {
+public:
+    LocalTime now;
+    LocalTime Now() override { return now; }
+};
+
+// Records what it was asked to start; starts nothing.
+class FakeLauncher : public Launcher {
+public:
+    struct Started {
+        std::string program;
+        std::vector<std::string> arguments;
+    };
+    std::vector<Started> started;
+    bool succeed = true;
+
+    bool Start(const std::string& program, const std::vector<std::string>& arguments) override;
+    bool StartCommandLine(const std::string& commandLine) override;
+};
+
+// An in-memory keyring that can be switched to "unavailable".
+class FakeCredentialStore : public CredentialStore {
+public:
+    bool available = true;
+    bool hasSecret = false;
+    std::string secret;
+
+    Result Read(std::string& out) override;
+    Result Write(const std::string& value) override;
+    Result Remove() override;
+};
+
+}  // namespace tess

@@ -1,0 +1,413 @@
+#include "app/app_suite.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "platform/sqlite_settings_store.h"
+#include "shell/form1.h"
+#include "shell/form8.h"
+#include "shell/icon_button.h"
+#include "shell/main_layout.h"
+#include "tests/fakes/fake_components.h"
+#include "tests/fakes/fake_platform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+
+namespace tess {
+namespace {
+
+std::string Utf8(const QString& s)
+{
+    return s.toUtf8().toStdString();
+}
+
+// One program run on a temporary application folder, a real settings file and fake components.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        appFolder_ = Utf8(dir_.path()) + "/app";
+        ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(appFolder_)));
+        settingsPath_ = Utf8(dir_.path()) + "/settings.sqlite3";
+    }
+
+    void TearDown() override { Stop(); }
+
+    SettingsStore& Settings()
+    {
+        if (!settings_) {
+            settings_ = std::make_unique<SqliteSettingsStore>(settingsPath_);
+        }
+        return *settings_;
+    }
+
+    Form1& Start()
+    {
+        Stop();
+        platform_.emplace(Platform{Settings(), credentials_, launcher_, dialogs_, clock_, appFolder_});
+        components_ = std::make_unique<FakeComponentFactory>();
+        suite_ = std::make_unique<AppSuite>(*platform_, *components_);
+        suite_->Start(false);
+        return *suite_->MainWindow();
+    }
+
+    void Stop()
+    {
+        suite_.reset();
+        components_.reset();
+        platform_.reset();
+    }
+
+    FakeWebster& View() { return *components_->views.at(0); }
+
+    QTemporaryDir dir_;
+    std::string appFolder_;
+    std::string settingsPath_;
+    std::unique_ptr<SettingsStore> settings_;
+    FakeCredentialStore credentials_;
+    FakeLauncher launcher_;
+    FakeDialogs dialogs_;
+    FakeClock clock_;
+    std::optional<Platform> platform_;
+    std::unique_ptr<FakeComponentFactory> components_;
+    std::unique_ptr<AppSuite> suite_;
+};
+
+TEST_F(MainWindowTest, FirstStartMakesFoldersRegistersChannelOneAndLoadsTheStartPage)
+{
+    Form1& form = Start();
+
+    EXPECT_TRUE(FolderExists(appFolder_ + "/mail"));
+    EXPECT_TRUE(FolderExists(appFolder_ + "/queue"));
+    EXPECT_EQ(Utf8(QDir::currentPath()), appFolder_);
+    EXPECT_EQ(form.apppath_txt, appFolder_);
+
+    EXPECT_EQ(Settings().Read("Channels", "1", "0"), "TESSARINE CHANNEL 1");
+    EXPECT_EQ(Settings().Read("Chanact", "1", "0"), appFolder_ + "/showone");
+
+    const std::string startPage = "FILE://" + appFolder_ + "/vantiro.htm";
+    EXPECT_EQ(View().HomePage(), startPage);
+    ASSERT_EQ(View().loads.size(), 1u);
+    EXPECT_EQ(View().loads[0], startPage);
+    // The status poll runs from the start; the indicator only blinks for loads started later.
+    EXPECT_TRUE(form.Timer7->isActive());
+    EXPECT_EQ(form.Timer7->interval(), 100);
+    EXPECT_FALSE(form.Timer4->isActive());
+    EXPECT_EQ(form.Timer4->interval(), 1000);
+
+    EXPECT_FALSE(form.MailViewShown());
+    EXPECT_TRUE(form.List1->isHidden());
+    EXPECT_EQ(form.List1->count(), 0);
+    EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+TEST_F(MainWindowTest, LaterStartLeavesFoldersAndAnExistingChannelOneAlone)
+{
+    ASSERT_TRUE(MakeFolder(appFolder_ + "/mail"));
+    ASSERT_TRUE(MakeFolder(appFolder_ + "/queue"));
+    std::ofstream(appFolder_ + "/mail/kept.txt") << "stored message";
+    Settings().Write("Channels", "1", "MY OWN CHANNEL");
+    Settings().Write("Chanact", "1", "http://example.org/");
+
+    Start();
+
+    EXPECT_TRUE(FileExists(appFolder_ + "/mail/kept.txt"));
+    EXPECT_EQ(Settings().Read("Channels", "1", "0"), "MY OWN CHANNEL");
+    EXPECT_EQ(Settings().Read("Chanact", "1", "0"), "http://example.org/");
+}
+
+TEST_F(MainWindowTest, DeletedChannelOneComesBackAtTheNextStart)
+{
+    Start();
+    Settings().Write("Channels", "7", "SEVEN");
+    Settings().Write("Chanact", "7", "http://seven.example/");
+    Settings().DeleteKey("Channels", "1");
+    Settings().DeleteKey("Chanact", "1");
+
+    Start();
+
+    EXPECT_EQ(Settings().Read("Channels", "1", "0"), "TESSARINE CHANNEL 1");
+    EXPECT_EQ(Settings().Read("Chanact", "1", "0"), appFolder_ + "/showone");
+    // Written again, channel 1 now comes after 7 in both sections, so they stay paired by position.
+    const auto channels = Settings().ReadSection("Channels");
+    const auto actions = Settings().ReadSection("Chanact");
+    ASSERT_EQ(channels.size(), 2u);
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(channels[0].first, "7");
+    EXPECT_EQ(actions[0].first, "7");
+    EXPECT_EQ(channels[1].first, "1");
+    EXPECT_EQ(actions[1].first, "1");
+}
+
+TEST_F(MainWindowTest, ClearTextPasswordMovesIntoTheKeyring)
+{
+    Settings().Write("Settings", "Text", "s3cret pass");
+
+    Start();
+
+    EXPECT_TRUE(credentials_.hasSecret);
+    EXPECT_EQ(credentials_.secret, "s3cret pass");
+    EXPECT_EQ(Settings().Read("Settings", "Text", "0"), "0");
+    EXPECT_EQ(suite_->MailPassword(), "s3cret pass");
+    EXPECT_TRUE(dialogs_.Messages().empty());
+
+    // Found once: a later start finds nothing to move and reads the keyring.
+    credentials_.secret = "changed since";
+    Start();
+    EXPECT_EQ(suite_->MailPassword(), "changed since");
+}
+
+TEST_F(MainWindowTest, ClearTextPasswordWithoutKeyringIsKeptForTheRunOnly)
+{
+    credentials_.available = false;
+    Settings().Write("Settings", "Text", "s3cret");
+
+    Start();
+    QApplication::processEvents();
+
+    EXPECT_EQ(suite_->MailPassword(), "s3cret");
+    EXPECT_EQ(Settings().Read("Settings", "Text", "0"), "0");
+    EXPECT_EQ(dialogs_.Messages().size(), 1u);
+}
+
+TEST_F(MainWindowTest, MailListIsFilledInOrderOfFirstWriting)
+{
+    Settings().Write("Mail", "Zed <z@example.org>  Last", "m3.txt");
+    Settings().Write("Mail", "Amy <a@example.org>  First", "m1.htm");
+    Settings().Write("Mail", "Zed <z@example.org>  Last", "m4.txt");  // rewritten: keeps its place
+
+    Form1& form = Start();
+
+    ASSERT_EQ(form.List1->count(), 2);
+    EXPECT_EQ(Utf8(form.List1->item(0)->text()), "Zed <z@example.org>  Last");
+    EXPECT_EQ(Utf8(form.List1->item(1)->text()), "Amy <a@example.org>  First");
+    EXPECT_EQ(form.List2, (std::vector<std::string>{"m4.txt", "m1.htm"}));
+}
+
+TEST_F(MainWindowTest, BrokenSettingsFileStillStartsAndSaysSoOnce)
+{
+    {
+        std::ofstream garbage(settingsPath_, std::ios::binary);
+        garbage << std::string(4096, '\x7f') << "this is not a database";
+    }
+
+    Form1& form = Start();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(FolderExists(appFolder_ + "/mail"));
+    EXPECT_TRUE(FolderExists(appFolder_ + "/queue"));
+    ASSERT_EQ(View().loads.size(), 1u);
+    EXPECT_TRUE(form.Timer7->isActive());
+    EXPECT_EQ(dialogs_.Messages().size(), 1u);
+}
+
+TEST_F(MainWindowTest, ViewToggleSwitchesBetweenBrowserAndMailView)
+{
+    Form1& form = Start();
+    form.resize(1024, 768);
+    form.show();
+
+    form.ToggleMailView();
+    EXPECT_TRUE(form.MailViewShown());
+    EXPECT_TRUE(View().Widget()->isHidden());
+    EXPECT_FALSE(form.List1->isHidden());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(form.MailViewIcon(i)->isHidden()) << i;
+        EXPECT_FALSE(form.MailViewCaption(i)->isHidden()) << i;
+    }
+
+    // The entry button toggles the same way; it does not force the mail view.
+    suite_->OldmailBtn();
+    EXPECT_FALSE(form.MailViewShown());
+    EXPECT_TRUE(form.List1->isHidden());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(form.MailViewIcon(i)->isHidden()) << i;
+        EXPECT_TRUE(form.MailViewCaption(i)->isHidden()) << i;
+    }
+
+    // "&Open Old" is a third way to the same toggle.
+    form.MenuAction(QStringLiteral("&Open Old"))->trigger();
+    EXPECT_TRUE(form.MailViewShown());
+}
+
+TEST_F(MainWindowTest, ResizePlacesTheControlsByTheLayoutRules)
+{
+    Form1& form = Start();
+    form.show();
+    form.resize(1000, 700);
+    QApplication::processEvents();
+
+    const QRect frame = form.frameGeometry();
+    const MainLayout l = ComputeMainLayout(frame.width() * 15, frame.height() * 15, frame.top() * 15);
+    const QRect view = View().Widget()->geometry();
+    EXPECT_EQ(view, QRect(TwipsToPixels(l.browser.left), TwipsToPixels(l.browser.top), TwipsToPixels(l.browser.width),
+                          TwipsToPixels(l.browser.height)));
+    EXPECT_EQ(form.FileEntryBox->geometry().topLeft(),
+              QPoint(TwipsToPixels(l.addressBox.left), TwipsToPixels(l.addressBox.top)));
+    EXPECT_EQ(form.Picture10->geometry().topLeft(),
+              QPoint(TwipsToPixels(l.activityIcon.left), TwipsToPixels(l.activityIcon.top)));
+    // The title line is centred on X, half the view's width, measured from the window's edge.
+    EXPECT_NEAR(form.Label5->geometry().center().x(), TwipsToPixels(l.x), 1);
+    // The lower row sits 8 pixels (120 twips) below the view.
+    EXPECT_EQ(form.Picture10->geometry().top(), view.bottom() + 1 + 8);
+}
+
+TEST_F(MainWindowTest, StatusPollFollowsTheLoadStates)
+{
+    Form1& form = Start();
+    FakeWebster& view = View();
+
+    form.FileEntryBox->setText(QStringLiteral("http://example.org/"));
+    form.LoadIntoBrowser("http://example.org/");
+    EXPECT_TRUE(form.Timer4->isActive());
+    EXPECT_TRUE(form.Timer7->isActive());
+    EXPECT_EQ(form.FileEntryBox->text(), QStringLiteral("http://example.org/"));
+
+    struct Step {
+        int state;
+        const char* title;
+    };
+    const Step steps[] = {{1, "Connecting"}, {0, "Connecting"}, {2, "Waiting For Server"},
+                          {3, "Loading Page"}, {4, "Loading Images"}, {9, "Loading Images"}};
+    for (const auto& step : steps) {
+        view.status = step.state;
+        form.Timer7Tick();
+        EXPECT_EQ(Utf8(form.Label5->text()), step.title) << step.state;
+        EXPECT_TRUE(form.Timer4->isActive());
+    }
+
+    // The indicator blinks each second.
+    const bool shown = !form.Picture10->isHidden();
+    form.Timer4Tick();
+    EXPECT_EQ(!form.Picture10->isHidden(), !shown);
+
+    // A server error stops the blinking, leaves the icon shown, and keeps polling.
+    form.Picture10->hide();
+    view.status = Webster::ServerError;
+    form.Timer7Tick();
+    EXPECT_EQ(Utf8(form.Label5->text()), "Server Error");
+    EXPECT_FALSE(form.Timer4->isActive());
+    EXPECT_FALSE(form.Picture10->isHidden());
+    EXPECT_TRUE(form.Timer7->isActive());
+
+    // A failed load stops both.
+    form.LoadIntoBrowser("http://example.org/missing");
+    form.Picture10->hide();
+    view.status = Webster::LoadFailed;
+    form.Timer7Tick();
+    EXPECT_EQ(Utf8(form.Label5->text()), "Load Failed");
+    EXPECT_FALSE(form.Timer4->isActive());
+    EXPECT_FALSE(form.Timer7->isActive());
+    EXPECT_FALSE(form.Picture10->isHidden());
+}
+
+TEST_F(MainWindowTest, PageArrivalAndLinkHoverSetTheTitleLine)
+{
+    Form1& form = Start();
+    FakeWebster& view = View();
+    view.titles["http://example.org/"] = "Example Domain";
+
+    form.LoadIntoBrowser("http://example.org/");
+    form.Picture10->hide();
+    view.FinishLoad("http://example.org/");
+    EXPECT_EQ(Utf8(form.Label5->text()), "Example Domain");
+    EXPECT_FALSE(form.Timer4->isActive());
+    EXPECT_FALSE(form.Timer7->isActive());
+    EXPECT_FALSE(form.Picture10->isHidden());
+
+    view.Hover("http://example.org/next", true);
+    EXPECT_EQ(Utf8(form.Label5->text()), "URL: http://example.org/next");
+    view.Hover("", false);
+    EXPECT_EQ(Utf8(form.Label5->text()), "Example Domain");
+
+    // A followed link is a load: blinking and polling start again.
+    EXPECT_TRUE(view.FollowLink("http://example.org/next"));
+    EXPECT_TRUE(form.Timer4->isActive());
+    EXPECT_TRUE(form.Timer7->isActive());
+}
+
+TEST_F(MainWindowTest, MenuBarCaptionsShortcutsAndDisabledEntries)
+{
+    Form1& form = Start();
+    struct Entry {
+        const char* caption;
+        const char* shortcut;
+    };
+    const Entry entries[] = {
+        {"&Open", "Ctrl+O"}, {"&Load", "Ctrl+L"}, {"&Save", "Ctrl+S"}, {"&Exit", "Ctrl+X"},
+        {"&Configure System", "Ctrl+P"}, {"&Load Images", "Ctrl+I"}, {"&Source ", ""}, {"&History", ""},
+        {"&Dismiss Page", ""}, {"&Open Old", ""}, {"&Get New ", ""}, {"&Write ", ""}, {"&Sorting", ""},
+        {"&Update Password", ""}, {"&FTP", ""}, {"&Channels", ""}, {"&Today's News", ""},
+        {"We&b Search", ""}, {"&Shareware", ""}, {"Bookmark", "Ctrl+B"}, {"&Voice Chat", ""},
+        {"Vi&deo Conference", ""}, {"&Online Banking", ""}, {"&About", ""}, {"&Credits", ""},
+        {"Email &Sample1", ""}, {"Email S&ample2", ""}, {"&Help ", "Ctrl+H"},
+    };
+    for (const auto& e : entries) {
+        QAction* action = form.MenuAction(QString::fromUtf8(e.caption));
+        ASSERT_NE(action, nullptr) << e.caption;
+        EXPECT_EQ(Utf8(action->shortcut().toString()), e.shortcut) << e.caption;
+    }
+    EXPECT_FALSE(form.MenuAction(QStringLiteral("Vi&deo Conference"))->isEnabled());
+    EXPECT_FALSE(form.MenuAction(QStringLiteral("&Online Banking"))->isEnabled());
+    EXPECT_TRUE(form.MenuAction(QStringLiteral("&Load Images"))->isChecked());
+}
+
+TEST_F(MainWindowTest, AboutShowsAgainAfterClose)
+{
+    Form1& form = Start();
+    form.MenuAction(QStringLiteral("&About"))->trigger();
+    Form8* about = suite_->AboutWindow();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_TRUE(about->windowTitle().isEmpty());
+    about->Command1->click();
+    EXPECT_FALSE(about->isVisible());
+    form.MenuAction(QStringLiteral("&About"))->trigger();
+    EXPECT_EQ(suite_->AboutWindow(), about);
+    EXPECT_TRUE(about->isVisible());
+}
+
+TEST_F(MainWindowTest, CtrlXInTheAddressBoxExitsInsteadOfCutting)
+{
+    Form1& form = Start();
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.FileEntryBox->setFocus();
+    form.FileEntryBox->setText(QStringLiteral("http://example.org/"));
+    form.FileEntryBox->selectAll();
+
+    QTest::keyClick(form.FileEntryBox, Qt::Key_X, Qt::ControlModifier);
+
+    EXPECT_TRUE(suite_->ExitRequested());
+    EXPECT_EQ(form.FileEntryBox->text(), QStringLiteral("http://example.org/"));
+}
+
+TEST_F(MainWindowTest, EnterLoadsTheTypedAddressAndKeepsIt)
+{
+    Form1& form = Start();
+    form.FileEntryBox->setText(QStringLiteral("http://example.org/page"));
+    QTest::keyClick(form.FileEntryBox, Qt::Key_Return);
+
+    EXPECT_EQ(View().loads.back(), "http://example.org/page");
+    EXPECT_EQ(form.FileEntryBox->text(), QStringLiteral("http://example.org/page"));
+    EXPECT_TRUE(form.Timer4->isActive());
+}
+
+}  // namespace
+}  // namespace tess
