@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QString>
 #include <QTimer>
 
@@ -17,6 +18,17 @@ QString Q(const std::string& s)
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// The keyring is reached over the session bus. Without one, the keyring libraries may try to start
+// a bus of their own for the display, which is slow and leaves a daemon behind: answer at once.
+bool SessionBusKnown()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        return true;
+    }
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+
 }  // namespace
 
 KeychainCredentialStore::KeychainCredentialStore(std::string service, std::string key, int timeoutMs)
@@ -26,7 +38,7 @@ KeychainCredentialStore::KeychainCredentialStore(std::string service, std::strin
 
 CredentialStore::Result KeychainCredentialStore::Run(QKeychain::Job* job, std::string* readInto)
 {
-    if (!QCoreApplication::instance()) {
+    if (!QCoreApplication::instance() || !SessionBusKnown()) {
         delete job;
         return Result::Unavailable;
     }

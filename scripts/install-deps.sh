@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick
   fonts-liberation
-  gnome-keyring dbus dbus-x11
+  gnome-keyring dbus
 )
 
 missing=()
