@@ -23,10 +23,17 @@ AppSuite::~AppSuite()
     form1_.reset();
 }
 
+Form1& AppSuite::CreateMainWindow()
+{
+    if (!form1_) {
+        form1_ = std::make_unique<Form1>(*this);
+    }
+    return *form1_;
+}
+
 void AppSuite::Start(bool show)
 {
-    form1_ = std::make_unique<Form1>(*this);
-    form1_->Load();
+    CreateMainWindow().Load();
     if (show) {
         // Without a window manager "maximized" means nothing: cover the screen ourselves first.
         if (QScreen* screen = QGuiApplication::primaryScreen()) {

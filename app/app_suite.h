@@ -17,7 +17,9 @@ public:
     AppSuite(Platform& platform, ComponentFactory& components);
     ~AppSuite() override;
 
-    // Creates the main window, runs its start-up and shows it maximized.
+    // Creates the main window without starting it, so that a caller can watch its first load.
+    Form1& CreateMainWindow();
+    // Creates the main window if need be, runs its start-up and shows it maximized.
     void Start(bool show = true);
 
     Form1* MainWindow() const { return form1_.get(); }

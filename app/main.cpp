@@ -99,9 +99,10 @@ int main(int argc, char** argv)
     tess::RealComponentFactory components(dataHome + QStringLiteral("/vantiro/web"));
 
     tess::AppSuite suite(platform, components);
-    suite.Start();
+    // Watch before start-up: the page may finish loading while start-up still waits on the keyring.
     if (!screenshotFile.isEmpty() || exitWhenLoaded) {
-        WatchStartPage(*suite.MainWindow(), screenshotFile);
+        WatchStartPage(suite.CreateMainWindow(), screenshotFile);
     }
+    suite.Start();
     return QApplication::exec();
 }

@@ -265,6 +265,27 @@ TEST_F(WebEngineWebsterTest, HttpErrorIsAServerError)
     EXPECT_EQ(loaded.count(), 0);
 }
 
+TEST_F(WebEngineWebsterTest, RefusedClickLeavesAServerErrorStanding)
+{
+    TinyHttpServer server;
+    server.Route("/gone.htm", {404, kStartPage, {}, false});
+    webster.SetPageAddress(server.Address("/gone.htm"));
+    ASSERT_TRUE(WaitForState(Webster::ServerError));
+    int clicks = 0;
+    QObject::connect(&webster, &Webster::LinkFollowed, [&](const std::string&, bool* cancel) {
+        ++clicks;
+        *cancel = true;
+    });
+    for (const QPoint link : {kSameWindowLink, kChannelLink}) {
+        const int before = clicks;
+        Click(link);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clicks > before; }, kWaitMs));
+        EXPECT_TRUE(NeverInState(Webster::Idle)) << "state 6 stays until the next load";
+        EXPECT_EQ(webster.LoadStatus(""), Webster::ServerError);
+    }
+    EXPECT_EQ(loaded.count(), 0);
+}
+
 TEST_F(WebEngineWebsterTest, StopEndsTheLoadQuietly)
 {
     TinyHttpServer server;
