@@ -1,11 +1,13 @@
 #include "app/app_suite.h"
 
+#include "components/webster.h"
 #include "platform/platform.h"
 #include "shell/form1.h"
 #include "shell/form8.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 
 namespace tess {
@@ -43,10 +45,111 @@ void AppSuite::Start(bool show)
     }
 }
 
+// ---- Main window
+
 void AppSuite::OldmailBtn()
 {
     form1_->OldmailBtn();
 }
+
+void AppSuite::GetmailBtn()
+{
+}
+
+void AppSuite::DelBtn()
+{
+}
+
+void AppSuite::Telephone()
+{
+}
+
+void AppSuite::LoadIntoBrowser(const std::string& address)
+{
+    form1_->LoadIntoBrowser(address);
+}
+
+void AppSuite::ShowInBrowserView(const std::string& address)
+{
+    form1_->Webster1->SetPageAddress(address);
+}
+
+void AppSuite::SetAddressBox(const std::string& text)
+{
+    form1_->FileEntryBox->setText(QString::fromUtf8(text));
+}
+
+void AppSuite::ShowReturnButton()
+{
+}
+
+void AppSuite::RefreshMailList()
+{
+    form1_->RefreshMailList();
+}
+
+// ---- Preferences window
+
+void AppSuite::ShowPreferences()
+{
+}
+
+LiveSettings AppSuite::Settings()
+{
+    return {};
+}
+
+// ---- Write Mail window
+
+void AppSuite::ShowComposer()
+{
+}
+
+void AppSuite::FillComposer(const std::string&, const std::string&, const std::string&)
+{
+}
+
+void AppSuite::ComposeQueue(const std::string&, const std::string&, const std::string&)
+{
+}
+
+// ---- Mail check and sorting windows
+
+void AppSuite::ShowMailCheck()
+{
+}
+
+void AppSuite::ShowSorting()
+{
+}
+
+// ---- Channels, FTP, store
+
+void AppSuite::ShowChannels()
+{
+}
+
+void AppSuite::TuneChannel(const std::string&)
+{
+}
+
+void AppSuite::ChannelPageLoaded(const std::string&)
+{
+}
+
+void AppSuite::ShowFtp()
+{
+}
+
+void AppSuite::OpenFtpAddress(const std::string&, const std::string&)
+{
+}
+
+void AppSuite::OpenStore(const std::string&)
+{
+}
+
+// ---- Help and exit
 
 void AppSuite::ShowAbout()
 {

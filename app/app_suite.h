@@ -29,7 +29,39 @@ public:
     Platform& platform() override { return platform_; }
     ComponentFactory& components() override { return components_; }
     std::string& MailPassword() override { return mailPassword_; }
+
+    // Main window
     void OldmailBtn() override;
+    void GetmailBtn() override;
+    void DelBtn() override;
+    void Telephone() override;
+    void LoadIntoBrowser(const std::string& address) override;
+    void ShowInBrowserView(const std::string& address) override;
+    void SetAddressBox(const std::string& text) override;
+    void ShowReturnButton() override;
+    void RefreshMailList() override;
+
+    // Preferences window
+    void ShowPreferences() override;
+    LiveSettings Settings() override;
+
+    // Write Mail window
+    void ShowComposer() override;
+    void FillComposer(const std::string& to, const std::string& subject, const std::string& body) override;
+    void ComposeQueue(const std::string& to, const std::string& subject, const std::string& body) override;
+
+    // Mail check and sorting windows
+    void ShowMailCheck() override;
+    void ShowSorting() override;
+
+    // Channels, FTP, store
+    void ShowChannels() override;
+    void TuneChannel(const std::string& number) override;
+    void ChannelPageLoaded(const std::string& address) override;
+    void ShowFtp() override;
+    void OpenFtpAddress(const std::string& host, const std::string& path) override;
+    void OpenStore(const std::string& address) override;
+
     void ShowAbout() override;
     void Exit() override;
 

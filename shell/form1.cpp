@@ -335,7 +335,12 @@ void Form1::LoadSettings()
     if (platform.credentials.Read(saved) == CredentialStore::Result::Ok) {
         suite_.MailPassword() = saved;
     }
+    RefreshMailList();
+}
 
+void Form1::RefreshMailList()
+{
+    Platform& platform = suite_.platform();
     List1->clear();
     List2.clear();
     for (const auto& [key, value] : platform.settings.ReadSection("Mail")) {

@@ -33,6 +33,8 @@ public:
     void Load();
     // Copies the stored settings into the windows that show them and fills the mail list.
     void LoadSettings();
+    // Reads the mail index (settings section "Mail") into the mail list, in order of first writing.
+    void RefreshMailList();
 
     // Entry operations other windows press.
     void OldmailBtn();

@@ -7,8 +7,29 @@ namespace tess {
 struct Platform;
 class ComponentFactory;
 
+// The preferences window's boxes as the rest of the program reads them (a blank box reads " ").
+struct LiveSettings {
+    std::string name;
+    std::string email;
+    std::string smtp;  // the mail host, for sending and fetching
+    std::string user;
+    std::string popPort;   // empty: the default port
+    std::string smtpPort;  // empty: the default port
+    std::string telnet;
+    std::string gopher;
+    std::string news;
+    std::string signature;   // HTML mail
+    std::string signature2;  // text mail
+    std::string realAudio;
+    std::string vdo;
+    std::string types[4];  // user-defined file types
+    std::string opens[4];  // the programs that open them
+    bool typeOn[4] = {false, false, false, false};
+};
+
 // What the windows offer each other. Windows never include each other's headers; they reach the
-// others through this interface, which the application implements with the real windows.
+// others through this interface, which the application implements with the real windows. Every
+// window is created at its first use and from then on only shown and hidden.
 class Suite {
 public:
     virtual ~Suite() = default;
@@ -19,11 +40,55 @@ public:
     // The mail password held in memory for this run; empty until entered.
     virtual std::string& MailPassword() = 0;
 
-    // Entry operations of the main window.
+    // ---- Main window
+    // Toggles between browser view and mail view.
     virtual void OldmailBtn() = 0;
+    // Closes the mail check window if it is loaded and opens it anew, which starts a mail check.
+    virtual void GetmailBtn() = 0;
+    // Deletes the message selected in the mail list.
+    virtual void DelBtn() = 0;
+    // Starts the voice chat program.
+    virtual void Telephone() = 0;
+    // Loads address into the browser view with the load indicator and status poll running.
+    virtual void LoadIntoBrowser(const std::string& address) = 0;
+    // Shows address in the browser view without starting the indicator (messages, previews).
+    virtual void ShowInBrowserView(const std::string& address) = 0;
+    // The main window's address box.
+    virtual void SetAddressBox(const std::string& text) = 0;
+    // Shows the main window's "Return To &Writing" button.
+    virtual void ShowReturnButton() = 0;
+    // Reads the stored mail index into the mail list again.
+    virtual void RefreshMailList() = 0;
 
-    // Windows opened from the main window's menus and icons. Each is created at first use and from
-    // then on only shown and hidden.
+    // ---- Preferences window
+    virtual void ShowPreferences() = 0;
+    virtual LiveSettings Settings() = 0;
+
+    // ---- Write Mail window
+    virtual void ShowComposer() = 0;
+    // Fills To, Subject and Body (creating the window if need be, without showing it).
+    virtual void FillComposer(const std::string& to, const std::string& subject, const std::string& body) = 0;
+    // Fills the window as FillComposer does and presses its hidden queue button.
+    virtual void ComposeQueue(const std::string& to, const std::string& subject, const std::string& body) = 0;
+
+    // ---- Mail check and sorting windows
+    // Shows the mail check window (a check starts when it opens).
+    virtual void ShowMailCheck() = 0;
+    virtual void ShowSorting() = 0;
+
+    // ---- Channels, FTP, store
+    virtual void ShowChannels() = 0;
+    // Shows the channel changer with number in its readout and presses its "&Enter".
+    virtual void TuneChannel(const std::string& number) = 0;
+    // The main window's page arrival, for pages that offer a channel.
+    virtual void ChannelPageLoaded(const std::string& address) = 0;
+    virtual void ShowFtp() = 0;
+    // Shows the FTP window for host with the remote path (may be empty); does not log on.
+    virtual void OpenFtpAddress(const std::string& host, const std::string& path) = 0;
+    // Shows the store window for a store document address.
+    virtual void OpenStore(const std::string& address) = 0;
+
+    // ---- Help
     virtual void ShowAbout() = 0;
 
     // Ends the program at once: every window closes, nothing is saved and nothing is asked.
