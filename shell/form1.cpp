@@ -5,17 +5,26 @@
 #include "components/webster.h"
 #include "platform/credential_store.h"
 #include "platform/dialogs.h"
+#include "platform/launcher.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/settings_store.h"
+#include "platform/textfile.h"
+#include "shell/address_rules.h"
+#include "shell/form4.h"
+#include "shell/form9.h"
 #include "shell/icon_button.h"
 #include "shell/load_status.h"
 #include "shell/main_layout.h"
+#include "shell/xdo_window_keys.h"
 #include "suite/suite.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QGuiApplication>
+#include <QStandardPaths>
 #include <QFont>
 #include <QFrame>
 #include <QKeyEvent>
@@ -28,6 +37,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <array>
+
 namespace tess {
 
 namespace {
@@ -37,6 +48,27 @@ const QColor kWindowBlue(0, 0, 192);
 const char* const kStartPage = "vantiro.htm";
 const char* const kChannelProgram = "showone";
 const char* const kFirstChannelName = "TESSARINE CHANNEL 1";
+const char* const kHelpPage = "qhelp.htm";
+const char* const kSamplePage1 = "sample1.htm";
+const char* const kSamplePage2 = "sample2.htm";
+const char* const kVoiceChatProgram = "speakfre";
+const char* const kVoiceChatTitle = "Speak Freely";
+// The desktop's default player stands in for the system media player.
+const char* const kSystemPlayer = "xdg-open";
+
+const char* const TodaysNewsAddress = "https://apnews.com/";
+const char* const WebSearchAddress = "https://duckduckgo.com/";
+const char* const SharewareAddress = "https://sourceforge.net/directory/";
+
+// A program box names a file, or a bare program name that is looked up on the program path.
+bool ProgramExists(const std::string& program)
+{
+    if (FileExists(program)) {
+        return true;
+    }
+    return program.find('/') == std::string::npos &&
+           !QStandardPaths::findExecutable(QString::fromUtf8(program)).isEmpty();
+}
 
 void Place(QWidget* widget, const TwipRect& r)
 {
@@ -55,6 +87,15 @@ QLineEdit* MakeCaption(const QString& text, QWidget* parent)
     return caption;
 }
 
+std::array<UserType, 4> UserTypesOf(const LiveSettings& live)
+{
+    std::array<UserType, 4> types;
+    for (int n = 0; n < 4; ++n) {
+        types[n] = {live.typeOn[n], live.types[n]};
+    }
+    return types;
+}
+
 }  // namespace
 
 Form1::Form1(Suite& suite)
@@ -68,6 +109,19 @@ Form1::Form1(Suite& suite)
 }
 
 Form1::~Form1() = default;
+
+void Form1::SetPreferencesWindow(Form4* form4)
+{
+    form4_ = form4;
+    if (form4_ != nullptr) {
+        connect(form4_, &Form4::FirstSaved, Timer5, qOverload<>(&QTimer::start));
+    }
+}
+
+void Form1::SetWindowKeys(WindowKeys* keys)
+{
+    windowKeys_ = keys;
+}
 
 void Form1::BuildControls()
 {
@@ -98,6 +152,8 @@ void Form1::BuildControls()
     Text1->setEnabled(false);
 
     Command1 = new QPushButton(QStringLiteral("URL"), client_);
+    return_btn = new QPushButton(QStringLiteral("Return To &Writing"), client_);
+    return_btn->hide();
     FileEntryBox = new QLineEdit(client_);
     FileEntryBox->installEventFilter(this);
 
@@ -148,6 +204,13 @@ void Form1::BuildControls()
     Timer7->setInterval(100);
     Timer4 = new QTimer(this);
     Timer4->setInterval(1000);
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(3000);
+    Timer5 = new QTimer(this);
+    Timer5->setInterval(500);
+
+    ownWindowKeys_ = std::make_unique<XdoWindowKeys>();
+    windowKeys_ = ownWindowKeys_.get();
 }
 
 void Form1::BuildMenus()
@@ -161,47 +224,52 @@ void Form1::BuildMenus()
     };
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    add(file, "&Open", QKeySequence(Qt::CTRL | Qt::Key_O));
-    add(file, "&Load", QKeySequence(Qt::CTRL | Qt::Key_L));
-    add(file, "&Save", QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(add(file, "&Open", QKeySequence(Qt::CTRL | Qt::Key_O)), &QAction::triggered, this, &Form1::OpenLocalFile);
+    connect(add(file, "&Load", QKeySequence(Qt::CTRL | Qt::Key_L)), &QAction::triggered, this, &Form1::LoadClicked);
+    connect(add(file, "&Save", QKeySequence(Qt::CTRL | Qt::Key_S)), &QAction::triggered, this, &Form1::SavePageShown);
     file->addSeparator();
     QAction* exitAction = add(file, "&Exit", QKeySequence(Qt::CTRL | Qt::Key_X));
     connect(exitAction, &QAction::triggered, this, [this] { suite_.Exit(); });
 
     QMenu* prefs = bar->addMenu(QStringLiteral("&Preferences"));
-    add(prefs, "&Configure System", QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(add(prefs, "&Configure System", QKeySequence(Qt::CTRL | Qt::Key_P)), &QAction::triggered, this,
+            [this] { suite_.ShowPreferences(); });
     loadImagesAction_ = add(prefs, "&Load Images", QKeySequence(Qt::CTRL | Qt::Key_I));
     loadImagesAction_->setCheckable(true);
     loadImagesAction_->setChecked(true);
+    // The action has already flipped its tick when this runs: the tick is the new state.
+    connect(loadImagesAction_, &QAction::triggered, this, &Form1::SetImageLoading);
     prefs->addSeparator();
-    add(prefs, "&Source ");
-    add(prefs, "&History");
+    connect(add(prefs, "&Source "), &QAction::triggered, this, [this] { Webster1->ShowSource(); });
+    connect(add(prefs, "&History"), &QAction::triggered, this, [this] { Webster1->ShowHistory(); });
     prefs->addSeparator();
-    add(prefs, "&Dismiss Page");
+    connect(add(prefs, "&Dismiss Page"), &QAction::triggered, this, &Form1::DismissPageShown);
 
     QMenu* mail = bar->addMenu(QStringLiteral("&Mail Options"));
     QAction* openOld = add(mail, "&Open Old");
     connect(openOld, &QAction::triggered, this, &Form1::ToggleMailView);
-    add(mail, "&Get New ");
-    add(mail, "&Write ");
+    connect(add(mail, "&Get New "), &QAction::triggered, this, [this] { suite_.GetmailBtn(); });
+    connect(add(mail, "&Write "), &QAction::triggered, this, [this] { suite_.ShowComposer(); });
     mail->addSeparator();
-    add(mail, "&Sorting");
+    connect(add(mail, "&Sorting"), &QAction::triggered, this, [this] { suite_.ShowSorting(); });
     mail->addSeparator();
-    add(mail, "&Update Password");
+    connect(add(mail, "&Update Password"), &QAction::triggered, this, &Form1::UpdatePassword);
 
     // Menus without entries act on their title.
-    bar->addAction(QStringLiteral("&FTP"));
-    bar->addAction(QStringLiteral("&Channels"));
+    connect(bar->addAction(QStringLiteral("&FTP")), &QAction::triggered, this, [this] { suite_.ShowFtp(); });
+    connect(bar->addAction(QStringLiteral("&Channels")), &QAction::triggered, this,
+            [this] { suite_.ShowChannels(); });
 
     QMenu* bookmark = bar->addMenu(QStringLiteral("&Bookmark"));
-    add(bookmark, "&Today's News");
-    add(bookmark, "We&b Search");
-    add(bookmark, "&Shareware");
+    connect(add(bookmark, "&Today's News"), &QAction::triggered, this, [this] { LoadIntoBrowser(TodaysNewsAddress); });
+    connect(add(bookmark, "We&b Search"), &QAction::triggered, this, [this] { LoadIntoBrowser(WebSearchAddress); });
+    connect(add(bookmark, "&Shareware"), &QAction::triggered, this, [this] { LoadIntoBrowser(SharewareAddress); });
     bookmark->addSeparator();
-    add(bookmark, "Bookmark", QKeySequence(Qt::CTRL | Qt::Key_B));
+    connect(add(bookmark, "Bookmark", QKeySequence(Qt::CTRL | Qt::Key_B)), &QAction::triggered, this,
+            &Form1::ShowBookmarks);
 
     QMenu* comms = bar->addMenu(QStringLiteral("&Communications"));
-    add(comms, "&Voice Chat");
+    connect(add(comms, "&Voice Chat"), &QAction::triggered, this, &Form1::VoiceChatClicked);
     comms->addSeparator();
     add(comms, "Vi&deo Conference")->setEnabled(false);
     comms->addSeparator();
@@ -210,17 +278,32 @@ void Form1::BuildMenus()
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     QAction* about = add(help, "&About");
     connect(about, &QAction::triggered, this, [this] { suite_.ShowAbout(); });
-    add(help, "&Credits");
-    add(help, "Email &Sample1");
-    add(help, "Email S&ample2");
+    connect(add(help, "&Credits"), &QAction::triggered, this, &Form1::ShowCredits);
+    // The help and sample pages start no timers.
+    connect(add(help, "Email &Sample1"), &QAction::triggered, this,
+            [this] { Webster1->SetPageAddress("file://" + AppendName(apppath_txt, kSamplePage1)); });
+    connect(add(help, "Email S&ample2"), &QAction::triggered, this,
+            [this] { Webster1->SetPageAddress("file://" + AppendName(apppath_txt, kSamplePage2)); });
     help->addSeparator();
-    add(help, "&Help ", QKeySequence(Qt::CTRL | Qt::Key_H));
+    connect(add(help, "&Help ", QKeySequence(Qt::CTRL | Qt::Key_H)), &QAction::triggered, this,
+            [this] { Webster1->SetPageAddress(FileAddress(AppendName(apppath_txt, kHelpPage))); });
 }
 
 void Form1::WireEvents()
 {
     connect(Timer7, &QTimer::timeout, this, &Form1::Timer7Tick);
     connect(Timer4, &QTimer::timeout, this, &Form1::Timer4Tick);
+    connect(Timer2, &QTimer::timeout, this, &Form1::Timer2Tick);
+    connect(Timer5, &QTimer::timeout, this, &Form1::Timer5Tick);
+
+    connect(Picture1, &IconButton::clicked, this, &Form1::OpenLocalFile);
+    connect(Picture2, &IconButton::clicked, this, [this] { suite_.ShowMailCheck(); });
+    connect(Picture3, &IconButton::clicked, this, [this] { suite_.ShowComposer(); });
+    connect(Picture6, &IconButton::clicked, this, [this] { suite_.ShowPreferences(); });
+    connect(loadimage, &IconButton::clicked, this, [this] { SetImageLoading(false); });
+    connect(noload, &IconButton::clicked, this, [this] { SetImageLoading(true); });
+    connect(return_btn, &QPushButton::clicked, this, &Form1::ReturnClicked);
+    connect(Webster2, &Webster::PageLoaded, this, &Form1::ActivatePlugIn);
 
     connect(Picture4, &IconButton::clicked, this, &Form1::ToggleMailView);
     connect(Picture5, &IconButton::clicked, this, [this] { suite_.Exit(); });
@@ -329,12 +412,10 @@ void Form1::MoveOldPassword()
 
 void Form1::LoadSettings()
 {
-    Platform& platform = suite_.platform();
-
-    std::string saved;
-    if (platform.credentials.Read(saved) == CredentialStore::Result::Ok) {
-        suite_.MailPassword() = saved;
+    if (form4_ != nullptr) {
+        form4_->LoadFromStore();
     }
+    // The sorting window's fields are filled by that window from the same store when it loads.
     RefreshMailList();
 }
 
@@ -421,6 +502,7 @@ void Form1::OnPageLoaded(const std::string& address)
     StopLoadIndicator();
     Timer7->stop();
     Label5->setText(QString::fromUtf8(Webster1->PageTitle(address)));
+    suite_.ChannelPageLoaded(address);
 }
 
 void Form1::OnLinkHover(const std::string& address, bool flag)
@@ -432,10 +514,21 @@ void Form1::OnLinkHover(const std::string& address, bool flag)
     }
 }
 
-void Form1::OnLinkFollowed(const std::string&, bool*)
+void Form1::OnLinkFollowed(const std::string& address, bool* cancel)
 {
-    // A followed link is a load like any other: the indicator blinks and the poll reports it.
-    StartLoadTimers();
+    QDir::setCurrent(QString::fromUtf8(apppath_txt));
+    Timer7->start();
+    const LiveSettings live = suite_.Settings();
+    for (const AddressMatch& match : ClassifyAddress(address, true, UserTypesOf(live))) {
+        if (match.row == AddressRow::Browser) {
+            continue;  // the browser follows the link itself
+        }
+        *cancel = true;
+        if (!ActOnRow(match, address, live, true)) {
+            return;
+        }
+    }
+    Timer4->start();
 }
 
 void Form1::OnAddressFound(const std::string& text)
@@ -447,8 +540,337 @@ void Form1::EnterAddress()
 {
     const std::string address = FileEntryBox->text().toUtf8().toStdString();
     if (!address.empty()) {
-        LoadIntoBrowser(address);
+        DispatchAddress(address);
     }
+}
+
+void Form1::DispatchAddress(const std::string& address)
+{
+    QDir::setCurrent(QString::fromUtf8(apppath_txt));
+    const LiveSettings live = suite_.Settings();
+    const std::vector<AddressMatch> matches = ClassifyAddress(address, false, UserTypesOf(live));
+    ActOnRow(matches.front(), address, live, false);
+}
+
+bool Form1::ActOnRow(const AddressMatch& match, const std::string& address, const LiveSettings& live, bool link)
+{
+    switch (match.row) {
+    case AddressRow::Ftp: {
+        const FtpTarget target = FtpTargetOf(address);
+        suite_.OpenFtpAddress(target.host, target.path);
+        break;
+    }
+    case AddressRow::Gopher:
+        StartClient(live.gopher, "Please configure a GOPHER client under General Preferences");
+        break;
+    case AddressRow::News:
+        StartClient(live.news, "Please configure a Newsgroup client under General Preferences");
+        break;
+    case AddressRow::Telnet:
+        if (!StartClient(live.telnet, "Please configure a telnet client under General Preferences")) {
+            return false;
+        }
+        break;
+    case AddressRow::Mailto: {
+        // Only the To field changes: a subject and body already written stay.
+        std::string to;
+        std::string subject;
+        std::string body;
+        suite_.ReadComposer(to, subject, body);
+        suite_.FillComposer(MailtoRecipient(address), subject, body);
+        suite_.ShowComposer();
+        break;
+    }
+    case AddressRow::Media:
+    case AddressRow::UserType:
+    case AddressRow::RealAudio:
+    case AddressRow::Vdo:
+        FetchMedia(address);
+        break;
+    case AddressRow::Store:
+        suite_.OpenStore(address);
+        break;
+    case AddressRow::Channel:
+        suite_.TuneChannel(ChannelNumberOf(address));
+        break;
+    case AddressRow::Telephone:
+        Text2 = TelephoneHostOf(address);
+        Telephone();
+        break;
+    case AddressRow::Browser:
+        if (!link) {
+            LoadIntoBrowser(address);
+        }
+        break;
+    }
+    return true;
+}
+
+bool Form1::StartClient(const std::string& program, const char* noneMessage)
+{
+    if (program.empty()) {
+        suite_.platform().dialogs.Message(noneMessage);
+        return false;
+    }
+    // The address is not handed to the client.
+    Launch(program, {});
+    return true;
+}
+
+bool Form1::Launch(const std::string& program, std::vector<std::string> arguments)
+{
+    // A program box may hold a path with blanks, or a program followed by its own options; the
+    // words are split without a shell and every argument we add stays one argument.
+    std::vector<std::string> words;
+    if (FileExists(program)) {
+        words.push_back(program);
+    } else {
+        words = SplitCommandLine(program);
+    }
+    bool started = false;
+    if (!words.empty()) {
+        const std::string name = words.front();
+        words.erase(words.begin());
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        started = suite_.platform().launcher.Start(name, words);
+    }
+    if (!started) {
+        suite_.platform().dialogs.Message("The program \"" + program + "\" could not be started.");
+    }
+    return started;
+}
+
+void Form1::FetchMedia(const std::string& address)
+{
+    setCursor(Qt::SizeAllCursor);
+    QWidget* strip = Webster2->Widget();
+    strip->raise();
+    strip->show();
+    Webster2->SetPageAddress(address);
+    Text3.clear();
+}
+
+void Form1::ActivatePlugIn(const std::string& address)
+{
+    unsetCursor();
+    StopLoadIndicator();
+    if (Text3 == "1") {
+        // The arrival that follows a start is the player's own echo: skip it once.
+        Text3.clear();
+        return;
+    }
+    Platform& platform = suite_.platform();
+    Dialogs& dialogs = platform.dialogs;
+    dialogs.Message("Activating Plug-In");
+
+    const long size = Webster2->DocumentSize(address);
+    const std::string content = Webster2->DocumentText(address, 0, size);
+    Webster2->DismissPage(Webster2->PageAddress());
+    Webster2->Widget()->hide();
+
+    const LiveSettings live = suite_.Settings();
+    std::array<std::string, 4> types;
+    for (int n = 0; n < 4; ++n) {
+        types[n] = live.types[n];
+    }
+    const PlayerChoice choice = ChoosePlayer(address, types);
+    const std::string file = AppendName(apppath_txt, choice.fileName);
+    std::string program;
+    switch (choice.rule) {
+    case PlayerRule::None:
+        return;
+    case PlayerRule::RealAudio: {
+        program = platform.settings.Read("Settings", "RealAudio", "0");
+        if (program == "0") {
+            dialogs.Message("Please Configure Real Audio Settings Under Preferences");
+            return;
+        }
+        // The pointer file's content (a stream address) goes whole, as one argument.
+        if (Launch(program, {content})) {
+            Text3 = "1";
+        }
+        return;
+    }
+    case PlayerRule::Vdo:
+        program = platform.settings.Read("Settings", "VDO", "0");
+        if (program == "0") {
+            dialogs.Message("Please Configure VDO Settings Under Preferences");
+            return;
+        }
+        if (!ProgramExists(program)) {
+            dialogs.Message("Could Not Locate Your VDO Player. Please Check Your Configuration");
+            return;
+        }
+        WriteFileAtomic(file, content + "\r\n");
+        break;
+    case PlayerRule::UserType:
+        WriteFileAtomic(file, content + "\r\n");
+        program = live.opens[choice.type - 1];
+        if (program.empty()) {
+            dialogs.Message("File To Open Is Not Specified In Preferences");
+            return;
+        }
+        if (!ProgramExists(program)) {
+            dialogs.Message("File To Open Not Found");
+            return;
+        }
+        break;
+    case PlayerRule::System:
+        WriteFileAtomic(file, content + "\r\n");
+        program = kSystemPlayer;
+        break;
+    }
+    if (Launch(program, {file})) {
+        Text3 = "1";
+    }
+}
+
+void Form1::Telephone()
+{
+    const std::string program = AppendName(apppath_txt, kVoiceChatProgram);
+    if (!FileExists(program)) {
+        suite_.platform().dialogs.Message("SPEAKFRE.EXE Not Found");
+        return;
+    }
+    if (!Launch(program, {})) {
+        return;
+    }
+    Timer2->start();
+    setCursor(Qt::WaitCursor);
+}
+
+void Form1::VoiceChatClicked()
+{
+    // From the menu the program gets less time before its keys, and an empty host.
+    Timer2->setInterval(500);
+    Telephone();
+}
+
+void Form1::Timer2Tick()
+{
+    unsetCursor();
+    const WindowKeys::Handle window = windowKeys_->FindWindow(kVoiceChatTitle);
+    Timer2->stop();
+    // No such window: nothing is sent, so no other program gets these keys.
+    if (window != 0) {
+        windowKeys_->Activate(window);
+        windowKeys_->SendKeys(window, "ctrl+n");
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(QString::fromUtf8(Text2));
+        windowKeys_->SendKeys(window, "ctrl+v");
+    }
+    Text2.clear();
+    Timer2->setInterval(3000);
+}
+
+void Form1::Timer5Tick()
+{
+    // Stopped first: the message box's own event loop must not see this timer again.
+    Timer5->stop();
+    suite_.platform().dialogs.Message(
+        "To Reduce New User Logon Errors, Tessarine Requires That You Confirm Your SMTP Host And User Name. "
+        "You Will Only Need To Do This Once.");
+    if (form4_ != nullptr) {
+        form4_->smtp_txt->clear();
+        form4_->user_txt->clear();
+    }
+    suite_.ShowPreferences();
+}
+
+void Form1::ShowReturnButton()
+{
+    return_btn->show();
+    return_btn->raise();
+}
+
+void Form1::ReturnClicked()
+{
+    // Dropped, so that the next preview shows the new file and not this page.
+    Webster1->DismissPage(Webster1->PageAddress());
+    return_btn->hide();
+    suite_.ShowComposer();
+}
+
+void Form1::LoadClicked()
+{
+    const std::string address = suite_.platform().dialogs.Input("Enter URL To Load", "Load URL");
+    if (!address.empty()) {
+        DispatchAddress(address);
+    }
+}
+
+void Form1::OpenLocalFile()
+{
+    const std::string home = HomeFolder();
+    QDir::setCurrent(QString::fromUtf8(home));
+    const std::string chosen =
+        suite_.platform().dialogs.OpenFile("Open", dlog1FileName_.empty() ? home : dlog1FileName_);
+    // Cancel leaves the dialog's name from its last use, as the dialog keeps it.
+    if (!chosen.empty()) {
+        dlog1FileName_ = chosen;
+    }
+    if (dlog1FileName_.empty()) {
+        return;
+    }
+    Webster1->SetPageAddress(FileAddress(dlog1FileName_));
+}
+
+void Form1::SavePageShown()
+{
+    dlog1FileName_.clear();
+    Dialogs& dialogs = suite_.platform().dialogs;
+    const std::string chosen = dialogs.SaveFile("Save", HomeFolder());
+    if (chosen.empty()) {
+        return;
+    }
+    if (Webster1->SavePage(chosen)) {
+        dialogs.Message("Site Saved To Disk");
+    } else {
+        dialogs.Message("The page could not be saved to " + chosen + ".");
+    }
+    dlog1FileName_.clear();
+}
+
+void Form1::DismissPageShown()
+{
+    Webster1->DismissPage(Webster1->PageAddress());
+    if (Webster1->PageAddress() == kNoPageAddress) {
+        Webster1->SetPageAddress(Webster1->HomePage());
+    }
+    Webster1->Widget()->update();
+}
+
+void Form1::SetImageLoading(bool on)
+{
+    loadImagesAction_->setChecked(on);
+    Webster1->SetLoadImages(on);
+    loadimage->setVisible(on);
+}
+
+void Form1::ShowBookmarks()
+{
+    if (!form9_) {
+        form9_ = std::make_unique<Form9>(suite_, apppath_txt, this);
+        form9_->LoadFile();
+    }
+    form9_->Text1->setText(QString::fromUtf8(Webster1->PageAddress()));
+    form9_->show();
+    form9_->raise();
+}
+
+void Form1::ShowCredits()
+{
+    suite_.platform().dialogs.Message(
+        "The following free programs come with this version of Tessarine:\r\n"
+        "1) HTML Colour Picker version 3.0 - the Tessarine team, colours@tessarine.example\r\n"
+        "2) Speak Freely - its author can be reached through the address in the program's About box\r\n"
+        "You may contact these vendors for new versions or commercial versions of their products");
+}
+
+void Form1::UpdatePassword()
+{
+    suite_.MailPassword() = suite_.platform().dialogs.MaskedInput("Please Enter Password", "Password");
 }
 
 void Form1::LayOut()
@@ -469,6 +891,7 @@ void Form1::LayOut()
     Place(Picture11, l.activityIcon);
     Place(Picture9, l.stopIcon);
     Place(Picture7, l.backIcon);
+    Place(return_btn, {l.browser.left, l.backIcon.top, 2400, l.backIcon.height});
     const TwipRect framed[] = {l.backIcon, l.stopIcon, l.activityIcon, l.imagesLamp, l.forwardIcon};
     for (std::size_t i = 0; i < shapes_.size(); ++i) {
         const TwipRect& r = framed[i];

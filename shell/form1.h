@@ -16,10 +16,15 @@ class QTimer;
 
 namespace tess {
 
+class Form4;
+class Form9;
 class HostLookup;
 class IconButton;
 class Suite;
 class Webster;
+class WindowKeys;
+struct AddressMatch;
+struct LiveSettings;
 
 // The main window: browser view and mail view in one, with the icon rows, the address box, the menu
 // bar and the timers that follow the browser's loads.
@@ -33,6 +38,10 @@ public:
     void Load();
     // Copies the stored settings into the windows that show them and fills the mail list.
     void LoadSettings();
+    // The preferences window that LoadSettings fills and the first-run prompt shows again.
+    void SetPreferencesWindow(Form4* form4);
+    // Where the voice chat keystrokes go (the desktop's by default).
+    void SetWindowKeys(WindowKeys* keys);
     // Reads the mail index (settings section "Mail") into the mail list, in order of first writing.
     void RefreshMailList();
 
@@ -45,9 +54,35 @@ public:
     // Loads address into the browser view and starts the load indicator and the status poll.
     void LoadIntoBrowser(const std::string& address);
 
+    // A typed address: acts on the first row of the address table that matches.
+    void DispatchAddress(const std::string& address);
+    // Fetches a sound, video or user-defined file in the media browser for a player.
+    void FetchMedia(const std::string& address);
+    // The media browser's arrival: hands the content to its player.
+    void ActivatePlugIn(const std::string& address);
+    // Starts the voice chat program; its keystrokes follow when Timer2 expires.
+    void Telephone();
+    void ShowReturnButton();
+    void ReturnClicked();
+
+    // Commands of the menus and icons.
+    void LoadClicked();
+    void OpenLocalFile();
+    void SavePageShown();
+    void DismissPageShown();
+    void SetImageLoading(bool on);
+    void ShowBookmarks();
+    void ShowCredits();
+    void UpdatePassword();
+    void VoiceChatClicked();
+    void StopIconClicked();
+    Form9* BookmarkWindow() const { return form9_.get(); }
+
     // Timer handlers, public so that tests can tick them.
     void Timer7Tick();
     void Timer4Tick();
+    void Timer2Tick();
+    void Timer5Tick();
 
     // Places every control for the window's current size.
     void LayOut();
@@ -67,7 +102,12 @@ public:
     QListWidget* List1 = nullptr;
     QTimer* Timer7 = nullptr;
     QTimer* Timer4 = nullptr;
+    QTimer* Timer2 = nullptr;  // voice chat keys
+    QTimer* Timer5 = nullptr;  // first-run prompt
     IconButton* Picture10 = nullptr;
+    IconButton* loadimage = nullptr;
+    IconButton* noload = nullptr;
+    QPushButton* return_btn = nullptr;
 
     QWidget* MailViewIcon(int n) const;  // 0..3: open, reply, forward, delete
     QWidget* MailViewCaption(int n) const;
@@ -87,12 +127,17 @@ private:
     void StopLoadIndicator();
     void MoveOldPassword();
     void EnterAddress();
-    void StopIconClicked();
 
     void OnPageLoaded(const std::string& address);
     void OnLinkHover(const std::string& address, bool flag);
     void OnLinkFollowed(const std::string& address, bool* cancel);
     void OnAddressFound(const std::string& text);
+    // Carries out one row of the address table; false when a link's handler must end there.
+    bool ActOnRow(const AddressMatch& match, const std::string& address, const LiveSettings& live, bool link);
+    // Starts a configured client; false (after the message) when none is configured.
+    bool StartClient(const std::string& program, const char* noneMessage);
+    // Starts program with arguments, never through a shell; tells the user when it fails.
+    bool Launch(const std::string& program, std::vector<std::string> arguments);
 
     Suite& suite_;
     std::unique_ptr<Webster> browserView_;
@@ -113,8 +158,6 @@ private:
     IconButton* Picture8 = nullptr;
     IconButton* Picture9 = nullptr;
     IconButton* Picture11 = nullptr;
-    IconButton* loadimage = nullptr;
-    IconButton* noload = nullptr;
     std::vector<QFrame*> shapes_;  // framing rectangles of the lower row's icons
     IconButton* open_pic = nullptr;
     IconButton* reply_pic = nullptr;
@@ -125,6 +168,12 @@ private:
     QLineEdit* forward_txt = nullptr;
     QLineEdit* delete_txt = nullptr;
     QAction* loadImagesAction_ = nullptr;
+    Form4* form4_ = nullptr;
+    std::unique_ptr<Form9> form9_;
+    std::unique_ptr<WindowKeys> ownWindowKeys_;
+    WindowKeys* windowKeys_ = nullptr;
+    // The file dialog's name, kept between uses as the dialog keeps it.
+    std::string dlog1FileName_;
 };
 
 }  // namespace tess

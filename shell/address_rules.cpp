@@ -1,0 +1,156 @@
+#include "shell/address_rules.h"
+
+#include "platform/like.h"
+#include "platform/textfile.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tess {
+
+namespace {
+
+bool Begins(const std::string& upper, const char* prefix)
+{
+    return upper.rfind(prefix, 0) == 0;
+}
+
+// The text after the first occurrence of separator, less `skip` more characters, at most `limit`.
+std::string After(const std::string& address, char separator, std::size_t skip, std::size_t limit)
+{
+    const std::size_t at = address.find(separator);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t from = at + 1 + skip;
+    if (from >= address.size()) {
+        return {};
+    }
+    return address.substr(from, limit);
+}
+
+bool UserTypeMatches(const std::string& upper, const UserType& type)
+{
+    return type.on && !type.type.empty() && Like(upper, UpperCase(type.type) + "*");
+}
+
+}  // namespace
+
+std::string UpperCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+std::vector<AddressMatch> ClassifyAddress(const std::string& address, bool link, const std::array<UserType, 4>& types)
+{
+    const std::string u = UpperCase(address);
+    std::vector<AddressMatch> matches;
+    auto add = [&](bool test, AddressRow row, int type = 0) {
+        if (test && (link || matches.empty())) {
+            matches.push_back({row, type});
+        }
+    };
+
+    add(Begins(u, "FTP://"), AddressRow::Ftp);
+    add(Begins(u, "GOPHER://"), AddressRow::Gopher);
+    add(Begins(u, "NEWS:"), AddressRow::News);
+    add(Begins(u, "TELNET:"), AddressRow::Telnet);
+    add(Begins(u, "MAILTO:"), AddressRow::Mailto);
+    add(Like(u, "*WAV") || Like(u, "*AVI") || Like(u, "*MID"), AddressRow::Media);
+    for (int n = 0; n < 4; ++n) {
+        add(UserTypeMatches(u, types[n]), AddressRow::UserType, n + 1);
+    }
+    add(Like(address, "*xxx"), AddressRow::Store);
+    add(Begins(u, "UCL://"), AddressRow::Channel);
+    add(Begins(u, "TEL://"), AddressRow::Telephone);
+    add(Like(u, "*.RAM"), AddressRow::RealAudio);
+    // A typed address must end in .VDO; a link only has to hold it (a query may follow).
+    add(Like(u, link ? "*.VDO*" : "*.VDO") && !Like(u, "*VDOLIVE*"), AddressRow::Vdo);
+    if (matches.empty()) {
+        matches.push_back({AddressRow::Browser, 0});
+    }
+    return matches;
+}
+
+FtpTarget FtpTargetOf(const std::string& address)
+{
+    const std::string rest = After(address, '/', 1, 100);
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string::npos) {
+        return {rest, ""};
+    }
+    return {rest.substr(0, slash), rest.substr(slash + 1)};
+}
+
+std::string MailtoRecipient(const std::string& address)
+{
+    return After(address, ':', 0, std::string::npos);
+}
+
+std::string ChannelNumberOf(const std::string& address)
+{
+    return After(address, '/', 1, 50);
+}
+
+std::string TelephoneHostOf(const std::string& address)
+{
+    return After(address, ':', 2, 50);
+}
+
+PlayerChoice ChoosePlayer(const std::string& address, const std::array<std::string, 4>& types)
+{
+    const std::string u = UpperCase(address);
+    if (Like(u, "*.RA*")) {
+        return {PlayerRule::RealAudio, 0, ""};
+    }
+    if (Like(u, "*.VDO*")) {
+        return {PlayerRule::Vdo, 0, "vdotemp.vdo"};
+    }
+    for (int n = 0; n < 4; ++n) {
+        // An empty type stands for a text no address holds in practice.
+        const std::string type = types[n].empty() ? std::string("000000000000000") : UpperCase(types[n]);
+        if (Like(u, type + "*")) {
+            return {PlayerRule::UserType, n + 1, "temp." + types[n]};
+        }
+    }
+    if (Like(u, "*WAV*")) {
+        return {PlayerRule::System, 0, "temp.wav"};
+    }
+    if (Like(u, "*AVI*")) {
+        return {PlayerRule::System, 0, "temp.avi"};
+    }
+    if (Like(u, "*MID*")) {
+        return {PlayerRule::System, 0, "temp.mid"};
+    }
+    return {};
+}
+
+int NextCheckMinute(int minute, int interval)
+{
+    const int next = minute + interval;
+    return next > 59 ? next - 60 : next;
+}
+
+std::vector<std::string> ParseBookmarks(const std::string& bytes)
+{
+    std::vector<std::string> entries;
+    for (std::string& line : SplitLines(bytes)) {
+        if (!line.empty()) {
+            entries.push_back(std::move(line));
+        }
+    }
+    return entries;
+}
+
+std::string BookmarkFileBytes(const std::vector<std::string>& entries)
+{
+    std::vector<std::string> lines = entries;
+    if (lines.size() < kBookmarkLines) {
+        lines.resize(kBookmarkLines);
+    }
+    return JoinLinesCrLf(lines);
+}
+
+}  // namespace tess

@@ -1,0 +1,509 @@
+#include "shell/form4.h"
+
+#include "platform/clock.h"
+#include "platform/credential_store.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "platform/settings_store.h"
+#include "shell/address_rules.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <string>
+
+namespace tess {
+
+namespace {
+
+const char* const kSection = "Settings";
+const char* const kBlank = " ";
+
+std::string Text(const QLineEdit* box)
+{
+    return box->text().toUtf8().toStdString();
+}
+
+void SetText(QLineEdit* box, const std::string& text)
+{
+    box->setText(QString::fromUtf8(text));
+}
+
+// Multi-line values are stored with CR LF line ends; the box shows plain line breaks.
+std::string Multiline(const QPlainTextEdit* box)
+{
+    const std::string plain = box->toPlainText().toUtf8().toStdString();
+    std::string out;
+    for (char c : plain) {
+        if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void SetMultiline(QPlainTextEdit* box, const std::string& stored)
+{
+    std::string plain;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        if (stored[i] == '\r' && i + 1 < stored.size() && stored[i + 1] == '\n') {
+            continue;
+        }
+        plain += stored[i];
+    }
+    box->setPlainText(QString::fromUtf8(plain));
+}
+
+// An exclusive group cannot lose its last tick; lift the rule for a moment.
+void Untick(QRadioButton* option)
+{
+    QButtonGroup* group = option->group();
+    if (group != nullptr) {
+        group->setExclusive(false);
+    }
+    option->setChecked(false);
+    if (group != nullptr) {
+        group->setExclusive(true);
+    }
+}
+
+QLabel* WhiteLabel(const char* text)
+{
+    auto* label = new QLabel(QString::fromUtf8(text));
+    label->setStyleSheet(QStringLiteral("color: white;"));
+    return label;
+}
+
+}  // namespace
+
+Form4::Form4(Suite& suite, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
+    , suite_(suite)
+{
+    setWindowTitle(QStringLiteral("System Preferences"));
+    BuildControls();
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(60000);
+    connect(Timer1, &QTimer::timeout, this, &Form4::Timer1Tick);
+    // The check timer runs from the moment the window is loaded.
+    Timer1->start();
+}
+
+Form4::~Form4() = default;
+
+void Form4::BuildControls()
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0, 0, 192));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    setPalette(pal);
+    setStyleSheet(QStringLiteral("QGroupBox { color: white; font-weight: bold; }"
+                                 "QRadioButton, QCheckBox { color: white; }"));
+
+    auto* root = new QGridLayout(this);
+
+    // Email Configuration
+    auto* mail = new QGroupBox(QStringLiteral("Email Configuration"), this);
+    auto* mailGrid = new QGridLayout(mail);
+    name_txt = new QLineEdit(mail);
+    email_txt = new QLineEdit(mail);
+    smtp_txt = new QLineEdit(mail);
+    user_txt = new QLineEdit(mail);
+    popport_txt = new QLineEdit(mail);
+    smtpport_txt = new QLineEdit(mail);
+    popport_txt->setValidator(new QIntValidator(1, 65535, popport_txt));
+    smtpport_txt->setValidator(new QIntValidator(1, 65535, smtpport_txt));
+    const std::pair<const char*, QLineEdit*> rows[] = {
+        {"Name:", name_txt},         {"Email Address:", email_txt}, {"SMTP Host:", smtp_txt},
+        {"Username:", user_txt},     {"POP3 Port:", popport_txt},   {"SMTP Port:", smtpport_txt},
+    };
+    int row = 0;
+    for (const auto& [caption, box] : rows) {
+        mailGrid->addWidget(WhiteLabel(caption), row, 0);
+        mailGrid->addWidget(box, row, 1, 1, 4);
+        ++row;
+    }
+    Check1 = new QCheckBox(QStringLiteral("  Save Password (Use With Caution)"), mail);
+    mailGrid->addWidget(Check1, row++, 0, 1, 5);
+    Option1 = new QRadioButton(QStringLiteral("Check Email Every:"), mail);
+    mailGrid->addWidget(Option1, row++, 0, 1, 5);
+    Option2 = new QRadioButton(QStringLiteral("1"), mail);
+    Option3 = new QRadioButton(QStringLiteral("5"), mail);
+    Option4 = new QRadioButton(QStringLiteral("10"), mail);
+    Option5 = new QRadioButton(QStringLiteral("30 minute(s)"), mail);
+    auto* single = new QButtonGroup(this);
+    single->addButton(Option1);
+    auto* intervals = new QButtonGroup(this);
+    int column = 1;
+    for (QRadioButton* option : {Option2, Option3, Option4, Option5}) {
+        intervals->addButton(option);
+        mailGrid->addWidget(option, row, column++);
+    }
+    root->addWidget(mail, 0, 0);
+
+    // Signature File
+    auto* signatures = new QGroupBox(QStringLiteral("Signature File"), this);
+    auto* signatureBox = new QVBoxLayout(signatures);
+    signature_txt = new QPlainTextEdit(signatures);
+    signature_txt2 = new QPlainTextEdit(signatures);
+    signatureBox->addWidget(WhiteLabel("HTML Email"));
+    signatureBox->addWidget(signature_txt);
+    signatureBox->addWidget(WhiteLabel("TEXT Email"));
+    signatureBox->addWidget(signature_txt2);
+    root->addWidget(signatures, 0, 1);
+
+    // Helper Applications
+    auto* helpers = new QGroupBox(QStringLiteral("Helper Applications"), this);
+    auto* helperGrid = new QGridLayout(helpers);
+    gopher_txt = new QLineEdit(helpers);
+    news_txt = new QLineEdit(helpers);
+    telnet_txt = new QLineEdit(helpers);
+    Text1 = new QLineEdit(helpers);
+    Text3 = new QLineEdit(helpers);
+    const std::pair<const char*, QLineEdit*> programs[] = {
+        {"Gopher Client ", gopher_txt}, {"Newsgroup  Client ", news_txt}, {"Telnet  Client ", telnet_txt},
+        {"Real Audio", Text1},          {"VDO Player", Text3},
+    };
+    row = 0;
+    for (const auto& [caption, box] : programs) {
+        helperGrid->addWidget(WhiteLabel(caption), row, 0);
+        helperGrid->addWidget(box, row, 1);
+        browse_btn[row] = new QPushButton(QStringLiteral("..."), helpers);
+        helperGrid->addWidget(browse_btn[row], row, 2);
+        ++row;
+    }
+    root->addWidget(helpers, 1, 0);
+
+    // User Defined
+    auto* user = new QGroupBox(QStringLiteral("User Defined"), this);
+    auto* userGrid = new QGridLayout(user);
+    for (int n = 0; n < 4; ++n) {
+        user_option[n] = new QRadioButton(user);
+        auto* group = new QButtonGroup(this);
+        group->addButton(user_option[n]);
+        type_txt[n] = new QLineEdit(user);
+        open_txt[n] = new QLineEdit(user);
+        browse_btn[5 + n] = new QPushButton(QStringLiteral("..."), user);
+        userGrid->addWidget(user_option[n], n, 0);
+        userGrid->addWidget(WhiteLabel("Type"), n, 1);
+        userGrid->addWidget(type_txt[n], n, 2);
+        userGrid->addWidget(WhiteLabel("Open:"), n, 3);
+        userGrid->addWidget(open_txt[n], n, 4);
+        userGrid->addWidget(browse_btn[5 + n], n, 5);
+    }
+    root->addWidget(user, 1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    save_btn = new QPushButton(QStringLiteral("&Save"), this);
+    cancel_btn = new QPushButton(QStringLiteral("&Cancel"), this);
+    buttons->addStretch();
+    buttons->addWidget(save_btn);
+    buttons->addWidget(cancel_btn);
+    root->addLayout(buttons, 2, 0, 1, 2);
+    root->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(save_btn, &QPushButton::clicked, this, &Form4::SaveClicked);
+    connect(cancel_btn, &QPushButton::clicked, this, &Form4::CancelClicked);
+    connect(Check1, &QCheckBox::clicked, this, &Form4::Check1Clicked);
+    connect(Option1, &QRadioButton::clicked, this, &Form4::Option1Clicked);
+    for (int n = 0; n < 4; ++n) {
+        connect(user_option[n], &QRadioButton::clicked, this, [this, n] { UserOptionClicked(n + 1); });
+    }
+    for (int n = 0; n < 9; ++n) {
+        connect(browse_btn[n], &QPushButton::clicked, this, [this, n] { BrowseClicked(n); });
+    }
+    for (QRadioButton* option : {Option1, Option2, Option3, Option4, Option5, user_option[0], user_option[1],
+                                 user_option[2], user_option[3]}) {
+        option->installEventFilter(this);
+    }
+}
+
+bool Form4::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (auto* option = qobject_cast<QRadioButton*>(watched)) {
+            OptionDoubleClicked(option);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form4::LoadFromStore()
+{
+    Platform& platform = suite_.platform();
+    SettingsStore& settings = platform.settings;
+    auto read = [&settings](const char* key) {
+        const std::string value = settings.Read(kSection, key, "0");
+        return value == "0" ? std::string(kBlank) : value;
+    };
+
+    SetText(name_txt, read("Name"));
+
+    // The password comes first, so that ticking the box finds it and asks nothing.
+    std::string saved;
+    if (platform.credentials.Read(saved) == CredentialStore::Result::Ok && !saved.empty()) {
+        suite_.MailPassword() = saved;
+        Check1->setChecked(true);
+        Check1Clicked();
+    }
+
+    SetText(Text1, read("RealAudio"));
+    SetText(Text3, read("VDO"));
+    SetText(email_txt, read("Email"));
+    SetText(smtp_txt, read("Smtp"));
+    SetText(user_txt, read("User"));
+    SetText(popport_txt, settings.Read(kSection, "PopPort", ""));
+    SetText(smtpport_txt, settings.Read(kSection, "SmtpPort", ""));
+
+    const std::string minutes = settings.Read(kSection, "Minutes", "0");
+    const int interval = minutes == "1" ? 1 : minutes == "5" ? 5 : minutes == "10" ? 10 : minutes == "30" ? 30 : 0;
+    if (interval != 0) {
+        QRadioButton* option = interval == 1 ? Option2 : interval == 5 ? Option3 : interval == 10 ? Option4 : Option5;
+        // The interval first, so that the check of "Check Email Every:" finds one.
+        option->setChecked(true);
+        Option1->setChecked(true);
+        Option1Clicked();
+        if (interval != 1) {
+            SetNextCheckFromNow(interval);
+        }
+        Timer1->start();
+    }
+
+    SetText(telnet_txt, read("Telnet"));
+    SetText(gopher_txt, read("Gopher"));
+    SetText(news_txt, read("News"));
+    SetMultiline(signature_txt, read("Signature"));
+    SetMultiline(signature_txt2, read("Signature2"));
+
+    for (int n = 0; n < 4; ++n) {
+        const std::string section = "Helper" + std::to_string(n + 1);
+        const std::string type = settings.Read(section, "Type", "0");
+        const std::string program = settings.Read(section, "Open", "0");
+        SetText(type_txt[n], type == "0" ? "" : type);
+        SetText(open_txt[n], program == "0" ? "" : program);
+        if (type != "0") {
+            user_option[n]->setChecked(true);
+            UserOptionClicked(n + 1);
+        }
+    }
+}
+
+LiveSettings Form4::Live() const
+{
+    LiveSettings live;
+    live.name = Text(name_txt);
+    live.email = Text(email_txt);
+    live.smtp = Text(smtp_txt);
+    live.user = Text(user_txt);
+    live.popPort = Text(popport_txt);
+    live.smtpPort = Text(smtpport_txt);
+    live.telnet = Text(telnet_txt);
+    live.gopher = Text(gopher_txt);
+    live.news = Text(news_txt);
+    live.signature = Multiline(signature_txt);
+    live.signature2 = Multiline(signature_txt2);
+    live.realAudio = Text(Text1);
+    live.vdo = Text(Text3);
+    for (int n = 0; n < 4; ++n) {
+        live.types[n] = Text(type_txt[n]);
+        live.opens[n] = Text(open_txt[n]);
+        live.typeOn[n] = user_option[n]->isChecked();
+    }
+    return live;
+}
+
+int Form4::TickedInterval() const
+{
+    if (Option2->isChecked()) {
+        return 1;
+    }
+    if (Option3->isChecked()) {
+        return 5;
+    }
+    if (Option4->isChecked()) {
+        return 10;
+    }
+    if (Option5->isChecked()) {
+        return 30;
+    }
+    return 0;
+}
+
+void Form4::SetNextCheckFromNow(int interval)
+{
+    Text2 = std::to_string(NextCheckMinute(suite_.platform().clock.Now().minute, interval));
+}
+
+void Form4::Check1Clicked()
+{
+    if (!Check1->isChecked() || !suite_.MailPassword().empty()) {
+        return;
+    }
+    Dialogs& dialogs = suite_.platform().dialogs;
+    suite_.MailPassword() = dialogs.MaskedInput("Please Enter Password", "Password");
+    if (suite_.MailPassword().empty()) {
+        dialogs.Message("Password Required");
+        Check1->setChecked(false);
+    }
+}
+
+void Form4::Option1Clicked()
+{
+    if (TickedInterval() == 0) {
+        suite_.platform().dialogs.Message("Please Select Interval");
+        Untick(Option1);
+        Text2.clear();
+    }
+}
+
+void Form4::UserOptionClicked(int n)
+{
+    const int i = n - 1;
+    if (type_txt[i]->text().isEmpty() || open_txt[i]->text().isEmpty()) {
+        suite_.platform().dialogs.Message("Please enter the type and file before pressing");
+        Untick(user_option[i]);
+    }
+}
+
+void Form4::OptionDoubleClicked(QRadioButton* option)
+{
+    Untick(option);
+}
+
+void Form4::BrowseClicked(int n)
+{
+    QLineEdit* boxes[] = {gopher_txt, news_txt, telnet_txt, Text1, Text3,
+                          open_txt[0], open_txt[1], open_txt[2], open_txt[3]};
+    // The players' buttons start afresh, so Cancel there empties the box; the others start from
+    // the dialog's last name, which Cancel then puts back.
+    if (n == 3 || n == 4) {
+        dialogFileName_.clear();
+    }
+    const std::string start = dialogFileName_.empty() ? HomeFolder() : dialogFileName_;
+    const std::string chosen = suite_.platform().dialogs.OpenFile("Open", start);
+    if (!chosen.empty()) {
+        dialogFileName_ = chosen;
+    }
+    SetText(boxes[n], dialogFileName_);
+}
+
+void Form4::SaveClicked()
+{
+    Platform& platform = suite_.platform();
+    SettingsStore& settings = platform.settings;
+
+    settings.Write(kSection, "Name", Text(name_txt));
+
+    if (Check1->isChecked() && !suite_.MailPassword().empty()) {
+        if (platform.credentials.Write(suite_.MailPassword()) != CredentialStore::Result::Ok) {
+            // The password stays in memory for this run; say so once, not at every Save.
+            if (!toldNoKeyring_) {
+                toldNoKeyring_ = true;
+                platform.dialogs.Message("Your password could not be saved in the desktop keyring. "
+                                         "It is kept until you quit Tessarine.");
+            }
+        }
+    } else {
+        // Unticked, or ticked with the password emptied since: nothing stays in the keyring.
+        platform.credentials.Remove();
+        if (!Check1->isChecked()) {
+            suite_.MailPassword().clear();
+        }
+    }
+
+    settings.Write(kSection, "Email", Text(email_txt));
+    settings.Write(kSection, "Smtp", Text(smtp_txt));
+    settings.Write(kSection, "User", Text(user_txt));
+    // Empty port boxes mean the usual ports: the keys go.
+    for (const auto& [key, box] : {std::pair<const char*, QLineEdit*>{"PopPort", popport_txt},
+                                   std::pair<const char*, QLineEdit*>{"SmtpPort", smtpport_txt}}) {
+        const std::string port = box->text().trimmed().toUtf8().toStdString();
+        if (port.empty()) {
+            settings.DeleteKey(kSection, key);
+        } else {
+            settings.Write(kSection, key, port);
+        }
+    }
+
+    if (Option1->isChecked()) {
+        const int interval = TickedInterval();
+        settings.Write(kSection, "Minutes", std::to_string(interval));
+        Timer1->start();
+        if (interval == 5 || interval == 10 || interval == 30) {
+            SetNextCheckFromNow(interval);
+        }
+    } else {
+        settings.DeleteKey(kSection, "Minutes");
+        Timer1->stop();
+    }
+
+    settings.Write(kSection, "Telnet", Text(telnet_txt));
+    settings.Write(kSection, "Gopher", Text(gopher_txt));
+    settings.Write(kSection, "Signature", Multiline(signature_txt));
+    settings.Write(kSection, "Signature2", Multiline(signature_txt2));
+    settings.Write(kSection, "News", Text(news_txt));
+
+    for (int n = 0; n < 4; ++n) {
+        const std::string section = "Helper" + std::to_string(n + 1);
+        if (user_option[n]->isChecked()) {
+            settings.Write(section, "Type", Text(type_txt[n]));
+            settings.Write(section, "Open", Text(open_txt[n]));
+        } else {
+            settings.DeleteKey(section, "Type");
+            settings.DeleteKey(section, "Open");
+        }
+    }
+
+    settings.Write(kSection, "RealAudio", Text(Text1));
+    settings.Write(kSection, "VDO", Text(Text3));
+
+    hide();
+
+    if (settings.Read(kSection, "Accessed", "0") == "0") {
+        settings.Write(kSection, "Accessed", "FIRST");
+        Q_EMIT FirstSaved();
+    }
+}
+
+void Form4::CancelClicked()
+{
+    // Edits stay in the boxes and are used for the rest of the run; the store is unchanged.
+    hide();
+}
+
+void Form4::Timer1Tick()
+{
+    if (Option2->isChecked()) {
+        suite_.GetmailBtn();
+        return;
+    }
+    const int interval = TickedInterval();
+    if (interval == 0) {
+        return;
+    }
+    const int minute = suite_.platform().clock.Now().minute;
+    if (Text2 == std::to_string(minute)) {
+        suite_.GetmailBtn();
+        Text2 = std::to_string(NextCheckMinute(minute, interval));
+    }
+}
+
+}  // namespace tess

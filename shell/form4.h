@@ -1,0 +1,93 @@
+#pragma once
+
+#include "suite/suite.h"
+
+#include <QWidget>
+
+#include <string>
+
+class QButtonGroup;
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace tess {
+
+// The preferences window "System Preferences". Its boxes are the program's live settings; only
+// Save writes them to the settings store. It owns the check timer that starts automatic mail
+// checks and the prompts for the in-memory mail password.
+class Form4 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form4(Suite& suite, QWidget* parent = nullptr);
+    ~Form4() override;
+
+    // Fills the boxes from the settings store (start-up), ticking what the store says is on.
+    void LoadFromStore();
+    // The boxes as the rest of the program reads them.
+    LiveSettings Live() const;
+
+    // Handlers, public so that tests can press them without a screen.
+    void SaveClicked();
+    void CancelClicked();
+    void Check1Clicked();
+    void Option1Clicked();
+    void UserOptionClicked(int n);  // n = 1..4
+    // A double-click unticks an option (the single options cannot be unticked by a click).
+    void OptionDoubleClicked(QRadioButton* option);
+    // Browse buttons: n = 0 gopher, 1 news, 2 telnet, 3 Real Audio, 4 VDO, 5..8 the types' programs.
+    void BrowseClicked(int n);
+    void Timer1Tick();
+
+    QLineEdit* name_txt = nullptr;
+    QLineEdit* email_txt = nullptr;
+    QLineEdit* smtp_txt = nullptr;
+    QLineEdit* user_txt = nullptr;
+    QLineEdit* popport_txt = nullptr;
+    QLineEdit* smtpport_txt = nullptr;
+    QCheckBox* Check1 = nullptr;
+    QRadioButton* Option1 = nullptr;
+    QRadioButton* Option2 = nullptr;  // 1
+    QRadioButton* Option3 = nullptr;  // 5
+    QRadioButton* Option4 = nullptr;  // 10
+    QRadioButton* Option5 = nullptr;  // 30 minute(s)
+    QPlainTextEdit* signature_txt = nullptr;
+    QPlainTextEdit* signature_txt2 = nullptr;
+    QLineEdit* gopher_txt = nullptr;
+    QLineEdit* news_txt = nullptr;
+    QLineEdit* telnet_txt = nullptr;
+    QLineEdit* Text1 = nullptr;  // Real Audio
+    QLineEdit* Text3 = nullptr;  // VDO Player
+    QRadioButton* user_option[4] = {};
+    QLineEdit* type_txt[4] = {};
+    QLineEdit* open_txt[4] = {};
+    QPushButton* browse_btn[9] = {};
+    QPushButton* save_btn = nullptr;
+    QPushButton* cancel_btn = nullptr;
+    // The next-check minute, 0 to 59 as decimal text; empty when none.
+    std::string Text2;
+    QTimer* Timer1 = nullptr;  // the check timer
+
+Q_SIGNALS:
+    // The very first Save of this installation: the main window asks to confirm host and user.
+    void FirstSaved();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    // The interval ticked: 1, 5, 10 or 30; 0 when none.
+    int TickedInterval() const;
+    void SetNextCheckFromNow(int interval);
+
+    Suite& suite_;
+    // The open-file dialog's file name, kept between uses as the dialog keeps it.
+    std::string dialogFileName_;
+    bool toldNoKeyring_ = false;
+};
+
+}  // namespace tess

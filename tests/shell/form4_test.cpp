@@ -1,0 +1,361 @@
+#include "shell/form1.h"
+#include "shell/form4.h"
+#include "tests/shell/shell_harness.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace tess {
+namespace {
+
+class PreferencesTest : public ShellTest {
+protected:
+    Form4& Prefs() { return suite_->form4(); }
+    std::string Stored(const char* key) { return Settings().Read("Settings", key, "<absent>"); }
+    int Checks() const { return static_cast<int>(std::count(suite_->calls.begin(), suite_->calls.end(), "GetmailBtn")); }
+};
+
+TEST_F(PreferencesTest, EmptyStoreShowsBlanksAndTicksNothing)
+{
+    Start();
+    Form4& f = Prefs();
+    for (QLineEdit* box : {f.name_txt, f.email_txt, f.smtp_txt, f.user_txt, f.telnet_txt, f.gopher_txt, f.news_txt,
+                           f.Text1, f.Text3}) {
+        EXPECT_EQ(box->text(), QStringLiteral(" "));
+    }
+    EXPECT_EQ(f.signature_txt->toPlainText(), QStringLiteral(" "));
+    EXPECT_EQ(f.signature_txt2->toPlainText(), QStringLiteral(" "));
+    EXPECT_TRUE(f.popport_txt->text().isEmpty());
+    EXPECT_TRUE(f.smtpport_txt->text().isEmpty());
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_TRUE(f.type_txt[n]->text().isEmpty());
+        EXPECT_TRUE(f.open_txt[n]->text().isEmpty());
+        EXPECT_FALSE(f.user_option[n]->isChecked());
+    }
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{f.Check1, f.Option1, f.Option2, f.Option3,
+                                                                      f.Option4, f.Option5}) {
+        EXPECT_FALSE(b->isChecked()) << Utf8(b->text());
+    }
+    EXPECT_TRUE(f.Timer1->isActive());
+    EXPECT_EQ(f.Timer1->interval(), 60000);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("System Preferences"));
+    EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+TEST_F(PreferencesTest, SaveWritesWhatTheBoxesHoldAndTheFirstSaveAsksOnce)
+{
+    Form1& main = Start();
+    Form4& f = Prefs();
+    f.show();
+    f.name_txt->setText(QStringLiteral("Jo Reader"));
+    f.email_txt->setText(QStringLiteral("jo@example.org"));
+    f.smtp_txt->setText(QStringLiteral("mail.example.org"));
+    f.user_txt->setText(QStringLiteral("jo"));
+    f.popport_txt->setText(QStringLiteral("995"));
+    f.signature_txt->setPlainText(QStringLiteral("<b>Jo</b>\nReader"));
+    f.gopher_txt->setText(QStringLiteral("/usr/bin/gopher client"));
+    Settings().Write("Settings", "SmtpPort", "2525");  // an emptied box deletes its key
+
+    f.save_btn->click();
+
+    const std::pair<const char*, const char*> expected[] = {
+        {"Name", "Jo Reader"}, {"Email", "jo@example.org"}, {"Smtp", "mail.example.org"}, {"User", "jo"},
+        {"PopPort", "995"},    {"SmtpPort", "<absent>"},    {"Gopher", "/usr/bin/gopher client"},
+        {"Telnet", " "},       {"News", " "},               {"Signature", "<b>Jo</b>\r\nReader"},
+        {"Signature2", " "},   {"RealAudio", " "},          {"VDO", " "},
+        {"Minutes", "<absent>"}, {"Accessed", "FIRST"},
+    };
+    for (const auto& [key, value] : expected) {
+        EXPECT_EQ(Stored(key), value) << key;
+    }
+    EXPECT_EQ(Settings().Read("Helper1", "Type", "<absent>"), "<absent>");
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(dialogs_.shown.empty());
+
+    // Half a second later: the first-run prompt, the host and user emptied, the window again.
+    ASSERT_TRUE(main.Timer5->isActive());
+    EXPECT_EQ(main.Timer5->interval(), 500);
+    main.Timer5Tick();
+    EXPECT_FALSE(main.Timer5->isActive());
+    ASSERT_EQ(dialogs_.Messages().size(), 1u);
+    EXPECT_EQ(dialogs_.Messages()[0],
+              "To Reduce New User Logon Errors, Tessarine Requires That You Confirm Your SMTP Host And User Name. "
+              "You Will Only Need To Do This Once.");
+    EXPECT_TRUE(f.smtp_txt->text().isEmpty());
+    EXPECT_TRUE(f.user_txt->text().isEmpty());
+    EXPECT_TRUE(f.isVisible());
+
+    // The second Save closes the window for good.
+    f.smtp_txt->setText(QStringLiteral("mail.example.org"));
+    f.save_btn->click();
+    EXPECT_FALSE(main.Timer5->isActive());
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(dialogs_.Messages().size(), 1u);
+    EXPECT_EQ(Stored("User"), "");
+
+    // The next start reads back what was saved, blanks as blanks.
+    Start();
+    EXPECT_EQ(Prefs().name_txt->text(), QStringLiteral("Jo Reader"));
+    EXPECT_EQ(Prefs().signature_txt->toPlainText(), QStringLiteral("<b>Jo</b>\nReader"));
+    EXPECT_EQ(Prefs().telnet_txt->text(), QStringLiteral(" "));
+    EXPECT_EQ(Prefs().popport_txt->text(), QStringLiteral("995"));
+    EXPECT_FALSE(suite_->form1().Timer5->isActive());
+}
+
+TEST_F(PreferencesTest, CancelKeepsEditsForTheRunButNotTheStore)
+{
+    Start();
+    Prefs().show();
+    Prefs().gopher_txt->setText(QStringLiteral("/opt/gopher"));
+    Prefs().cancel_btn->click();
+    EXPECT_FALSE(Prefs().isVisible());
+    EXPECT_EQ(suite_->Settings().gopher, "/opt/gopher");
+    EXPECT_EQ(Stored("Gopher"), "<absent>");
+    Start();
+    EXPECT_EQ(suite_->Settings().gopher, " ");
+}
+
+TEST_F(PreferencesTest, CheckEmailEveryNeedsAnInterval)
+{
+    Start();
+    Form4& f = Prefs();
+    f.Text2 = "12";
+    f.Option1->click();
+    EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"Please Select Interval"});
+    EXPECT_FALSE(f.Option1->isChecked());
+    EXPECT_EQ(f.Text2, "");
+
+    f.Option3->click();
+    f.Option1->click();
+    EXPECT_TRUE(f.Option1->isChecked());
+    EXPECT_EQ(dialogs_.Messages().size(), 1u);
+
+    // A click cannot untick an option that is alone in its group; a double-click does.
+    f.Option1->click();
+    EXPECT_TRUE(f.Option1->isChecked());
+    f.show();
+    QTest::mouseDClick(f.Option1, Qt::LeftButton);
+    EXPECT_FALSE(f.Option1->isChecked());
+    QTest::mouseDClick(f.Option3, Qt::LeftButton);
+    EXPECT_FALSE(f.Option3->isChecked());
+}
+
+TEST_F(PreferencesTest, IntervalFiveCheckTimerAcrossTheHour)
+{
+    Start();
+    Form4& f = Prefs();
+    clock_.now.minute = 58;
+    f.Option3->click();
+    f.Option1->click();
+    f.save_btn->click();
+    EXPECT_EQ(Stored("Minutes"), "5");
+    EXPECT_EQ(f.Text2, "3");
+    EXPECT_TRUE(f.Timer1->isActive());
+
+    const std::pair<int, int> ticks[] = {{59, 0}, {0, 0}, {2, 0}, {3, 1}, {3, 1}, {4, 1}, {8, 2}};
+    for (const auto& [minute, checks] : ticks) {
+        clock_.now.minute = minute;
+        f.Timer1Tick();
+        EXPECT_EQ(Checks(), checks) << "minute " << minute;
+    }
+    EXPECT_EQ(f.Text2, "13");
+
+    // Unticking "Check Email Every:" and saving stops the checks even with 5 still ticked.
+    f.OptionDoubleClicked(f.Option1);
+    f.save_btn->click();
+    EXPECT_EQ(Stored("Minutes"), "<absent>");
+    EXPECT_FALSE(f.Timer1->isActive());
+    EXPECT_TRUE(f.Option3->isChecked());
+}
+
+TEST_F(PreferencesTest, IntervalOneChecksAtEveryTick)
+{
+    Start();
+    Form4& f = Prefs();
+    f.Option2->click();
+    f.Option1->click();
+    f.save_btn->click();
+    EXPECT_EQ(Stored("Minutes"), "1");
+    EXPECT_EQ(f.Text2, "");
+    for (int i = 1; i <= 3; ++i) {
+        clock_.now.minute = 10 * i;
+        f.Timer1Tick();
+        EXPECT_EQ(Checks(), i);
+    }
+}
+
+TEST_F(PreferencesTest, StoredMinutesAtStart)
+{
+    struct Case {
+        const char* minutes;
+        int minuteNow;
+        QRadioButton* Form4::*option;
+        const char* nextCheck;
+    };
+    const Case cases[] = {
+        {"5", 57, &Form4::Option3, "2"},
+        {"10", 3, &Form4::Option4, "13"},
+        {"30", 45, &Form4::Option5, "15"},
+        {"1", 20, &Form4::Option2, ""},
+    };
+    for (const auto& c : cases) {
+        Settings().Write("Settings", "Minutes", c.minutes);
+        clock_.now.minute = c.minuteNow;
+        Start();
+        EXPECT_TRUE((Prefs().*c.option)->isChecked()) << c.minutes;
+        EXPECT_TRUE(Prefs().Option1->isChecked()) << c.minutes;
+        EXPECT_EQ(Prefs().Text2, c.nextCheck) << c.minutes;
+        EXPECT_TRUE(Prefs().Timer1->isActive());
+    }
+    for (const char* minutes : {"0", "7"}) {
+        Settings().Write("Settings", "Minutes", minutes);
+        Start();
+        EXPECT_FALSE(Prefs().Option1->isChecked()) << minutes;
+        EXPECT_EQ(Prefs().Text2, "") << minutes;
+    }
+    EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+TEST_F(PreferencesTest, SavePasswordBoxPrompts)
+{
+    Start();
+    Form4& f = Prefs();
+
+    // No password yet: asked, masked; an empty answer is refused.
+    f.Check1->click();
+    ASSERT_EQ(dialogs_.shown.size(), 2u);
+    EXPECT_EQ(dialogs_.shown[0].kind, "masked");
+    EXPECT_EQ(dialogs_.shown[0].text, "Please Enter Password");
+    EXPECT_EQ(dialogs_.shown[0].title, "Password");
+    EXPECT_EQ(dialogs_.shown[1].text, "Password Required");
+    EXPECT_FALSE(f.Check1->isChecked());
+
+    dialogs_.answers.push_back("pa55 word");
+    f.Check1->click();
+    EXPECT_TRUE(f.Check1->isChecked());
+    EXPECT_EQ(suite_->MailPassword(), "pa55 word");
+    f.save_btn->click();
+    EXPECT_TRUE(credentials_.hasSecret);
+    EXPECT_EQ(credentials_.secret, "pa55 word");
+    // Never into the settings store.
+    for (const auto& [key, value] : Settings().ReadSection("Settings")) {
+        EXPECT_EQ(value.find("pa55"), std::string::npos) << key;
+    }
+
+    // Known password: ticking again asks nothing.
+    const std::size_t asked = dialogs_.shown.size();
+    f.Check1->click();
+    f.Check1->click();
+    EXPECT_TRUE(f.Check1->isChecked());
+    EXPECT_EQ(dialogs_.shown.size(), asked);
+
+    // The next start finds it in the keyring, ticks the box and asks nothing.
+    Start();
+    EXPECT_TRUE(Prefs().Check1->isChecked());
+    EXPECT_EQ(suite_->MailPassword(), "pa55 word");
+    EXPECT_EQ(dialogs_.shown.size(), asked);
+
+    // Unticked and saved: forgotten in the keyring and in memory.
+    Prefs().Check1->click();
+    Prefs().save_btn->click();
+    EXPECT_FALSE(credentials_.hasSecret);
+    EXPECT_EQ(suite_->MailPassword(), "");
+}
+
+TEST_F(PreferencesTest, WithoutKeyringThePasswordIsKeptForTheRunAndThatIsSaidOnce)
+{
+    Settings().Write("Settings", "Accessed", "FIRST");
+    credentials_.available = false;
+    Start();
+    dialogs_.answers.push_back("secret");
+    Prefs().Check1->click();
+    Prefs().save_btn->click();
+    Prefs().save_btn->click();
+    const auto messages = dialogs_.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("could not be saved"), std::string::npos);
+    EXPECT_EQ(suite_->MailPassword(), "secret");
+}
+
+TEST_F(PreferencesTest, UpdatePasswordKeepsItInMemoryOnly)
+{
+    Form1& main = Start();
+    dialogs_.answers.push_back("typed");
+    main.MenuAction(QStringLiteral("&Update Password"))->trigger();
+    EXPECT_EQ(suite_->MailPassword(), "typed");
+    EXPECT_EQ(dialogs_.shown.back().kind, "masked");
+    EXPECT_EQ(dialogs_.shown.back().title, "Password");
+    EXPECT_FALSE(credentials_.hasSecret);
+    main.MenuAction(QStringLiteral("&Update Password"))->trigger();  // cancelled
+    EXPECT_EQ(suite_->MailPassword(), "");
+}
+
+TEST_F(PreferencesTest, UserDefinedTypeNeedsTypeAndProgram)
+{
+    Start();
+    Form4& f = Prefs();
+    f.type_txt[1]->setText(QStringLiteral("*.DOC"));
+    f.user_option[1]->click();
+    EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"Please enter the type and file before pressing"});
+    EXPECT_FALSE(f.user_option[1]->isChecked());
+
+    f.open_txt[1]->setText(QStringLiteral("/usr/bin/lowriter"));
+    f.user_option[1]->click();
+    EXPECT_TRUE(f.user_option[1]->isChecked());
+    f.save_btn->click();
+    EXPECT_EQ(Settings().Read("Helper2", "Type", "0"), "*.DOC");
+    EXPECT_EQ(Settings().Read("Helper2", "Open", "0"), "/usr/bin/lowriter");
+
+    f.OptionDoubleClicked(f.user_option[1]);
+    f.save_btn->click();
+    EXPECT_EQ(Settings().Read("Helper2", "Type", "0"), "0");
+    EXPECT_EQ(Settings().Read("Helper2", "Open", "0"), "0");
+}
+
+TEST_F(PreferencesTest, TypeSavedWithAnEmptyProgramIsUntickedAtStart)
+{
+    Settings().Write("Helper3", "Type", "PDF");
+    Settings().Write("Helper3", "Open", "");
+    Settings().Write("Helper4", "Type", ".ogg");
+    Settings().Write("Helper4", "Open", "/usr/bin/player");
+    Start();
+    EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"Please enter the type and file before pressing"});
+    EXPECT_FALSE(Prefs().user_option[2]->isChecked());
+    EXPECT_EQ(Prefs().type_txt[2]->text(), QStringLiteral("PDF"));
+    EXPECT_TRUE(Prefs().user_option[3]->isChecked());
+    const LiveSettings live = suite_->Settings();
+    EXPECT_FALSE(live.typeOn[2]);
+    EXPECT_TRUE(live.typeOn[3]);
+    EXPECT_EQ(live.opens[3], "/usr/bin/player");
+}
+
+TEST_F(PreferencesTest, BrowseButtonsKeepOrForgetTheLastName)
+{
+    Start();
+    Form4& f = Prefs();
+    dialogs_.answers = {"/usr/bin/gopherc", "", "", "/usr/bin/ra", ""};
+    f.BrowseClicked(0);  // gopher: chosen
+    EXPECT_EQ(f.gopher_txt->text(), QStringLiteral("/usr/bin/gopherc"));
+    f.BrowseClicked(2);  // telnet: cancelled, gets the dialog's last name
+    EXPECT_EQ(f.telnet_txt->text(), QStringLiteral("/usr/bin/gopherc"));
+    f.BrowseClicked(4);  // VDO: starts empty, cancelled: empty
+    EXPECT_TRUE(f.Text3->text().isEmpty());
+    f.BrowseClicked(3);  // Real Audio: chosen
+    EXPECT_EQ(f.Text1->text(), QStringLiteral("/usr/bin/ra"));
+    f.BrowseClicked(5);  // first type's program: cancelled after a choice
+    EXPECT_EQ(f.open_txt[0]->text(), QStringLiteral("/usr/bin/ra"));
+    for (const auto& shown : dialogs_.shown) {
+        EXPECT_EQ(shown.kind, "open");
+    }
+}
+
+}  // namespace
+}  // namespace tess

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "platform/platform.h"
+#include "platform/sqlite_settings_store.h"
+#include "shell/window_keys.h"
+#include "suite/suite.h"
+#include "tests/fakes/fake_components.h"
+#include "tests/fakes/fake_platform.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tess {
+
+class Form1;
+class Form4;
+
+// Records which windows were asked for keys and keys sent; finds only the windows it is told of.
+class FakeWindowKeys : public WindowKeys {
+public:
+    std::vector<std::string> windows;  // titles of the windows that exist; handle = index + 1
+    std::vector<std::string> events;   // "activate N", "keys N ctrl+n", with the clipboard seen at each send
+
+    Handle FindWindow(const std::string& title) override;
+    void Activate(Handle window) override;
+    bool SendKeys(Handle window, const std::string& keys) override;
+};
+
+// The shell's windows on a Suite that records what they ask of the windows built elsewhere.
+class ShellSuite : public Suite {
+public:
+    ShellSuite(Platform& platform, ComponentFactory& components);
+    ~ShellSuite() override;
+
+    // Creates the main and preferences windows and runs start-up.
+    void Start();
+
+    Form1& form1() { return *form1_; }
+    Form4& form4() { return *form4_; }
+    // Every call to an operation of a window the shell does not own, as "Name arg|arg".
+    std::vector<std::string> calls;
+    // What the Write Mail window holds, as ReadComposer gives it.
+    std::string composerTo = "old@example.org";
+    std::string composerSubject = "Draft subject";
+    std::string composerBody = "Draft body";
+
+    Platform& platform() override { return platform_; }
+    ComponentFactory& components() override { return components_; }
+    std::string& MailPassword() override { return mailPassword_; }
+
+    void OldmailBtn() override;
+    void GetmailBtn() override;
+    void DelBtn() override;
+    void Telephone() override;
+    void LoadIntoBrowser(const std::string& address) override;
+    void ShowInBrowserView(const std::string& address) override;
+    void SetAddressBox(const std::string& text) override;
+    void ShowReturnButton() override;
+    void RefreshMailList() override;
+    void ShowPreferences() override;
+    LiveSettings Settings() override;
+    void ShowComposer() override;
+    void FillComposer(const std::string& to, const std::string& subject, const std::string& body) override;
+    void ReadComposer(std::string& to, std::string& subject, std::string& body) override;
+    void ComposeQueue(const std::string& to, const std::string& subject, const std::string& body) override;
+    void ShowMailCheck() override;
+    void ShowSorting() override;
+    void ShowChannels() override;
+    void TuneChannel(const std::string& number) override;
+    void ChannelPageLoaded(const std::string& address) override;
+    void ShowFtp() override;
+    void OpenFtpAddress(const std::string& host, const std::string& path) override;
+    void OpenStore(const std::string& address) override;
+    void ShowAbout() override;
+    void Exit() override;
+
+private:
+    Platform& platform_;
+    ComponentFactory& components_;
+    std::string mailPassword_;
+    std::unique_ptr<Form1> form1_;
+    std::unique_ptr<Form4> form4_;
+};
+
+// One program run on a temporary application folder, a real settings file and fakes.
+class ShellTest : public ::testing::Test {
+protected:
+    ShellTest();
+    ~ShellTest() override;
+
+    SettingsStore& Settings() { return *settings_; }
+    // Starts (or restarts) the shell on the same store, keyring and application folder.
+    Form1& Start();
+    FakeWebster& View() { return *components_->views.at(0); }
+    FakeWebster& Media() { return *components_->fetchers.at(0); }
+    // The path of a file in the application folder.
+    std::string AppFile(const std::string& name) const;
+    // Makes an executable file in the application folder and gives its path.
+    std::string MakeProgram(const std::string& name) const;
+
+    QTemporaryDir dir_;
+    std::string appFolder_;
+    std::unique_ptr<SqliteSettingsStore> settings_;
+    FakeCredentialStore credentials_;
+    FakeLauncher launcher_;
+    FakeDialogs dialogs_;
+    FakeClock clock_;
+    FakeWindowKeys keys_;
+    std::optional<Platform> platform_;
+    std::unique_ptr<FakeComponentFactory> components_;
+    std::unique_ptr<ShellSuite> suite_;
+};
+
+std::string Utf8(const QString& text);
+
+}  // namespace tess
