@@ -19,6 +19,13 @@ public:
     std::string AccountUser;
     std::string AccountPassword;
     std::string ServerAddress;
+    // The server's host name, for the certificate check (ServerAddress is where to connect);
+    // empty: ServerAddress itself.
+    std::string ServerName;
+    // 0: port 110, STARTTLS when offered (required off loopback); 995 means implicit TLS.
+    int ServerPort = 0;
+    // A certificate file (PEM) trusted besides the system's, for a server with its own authority.
+    std::string TrustedCaFile;
     // Read in LogonDone: 0 logged on, 57 not connected, else an error code.
     int LogonResult = 0;
     // Bytes of the message arriving; reset to 0 by the caller.

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QUrl;
+class QWidget;
+
+namespace tess {
+
+class Form7;
+class Suite;
+class Webster;
+
+// The main window's controls the mail view's commands work on.
+struct MailViewControls {
+    QListWidget* List1 = nullptr;              // the mail list
+    std::vector<std::string>* List2 = nullptr;  // the file name of each of its rows
+    Webster* Webster1 = nullptr;               // the browser view
+    QLineEdit* FileEntryBox = nullptr;         // the address box
+    QWidget* icons[4] = {};     // open, reply, forward, delete (clicked() signals)
+    QWidget* captions[4] = {};  // their captions
+};
+
+// Reading stored mail: opening a message in the browser view (after the commercial notice for a
+// commercial one), replying, forwarding and deleting.
+class MailReader : public QObject {
+    Q_OBJECT
+public:
+    MailReader(Suite& suite, const MailViewControls& controls);
+    ~MailReader() override;
+
+    // The main window's hidden delete button.
+    void DelBtn() { DeleteClicked(); }
+
+public Q_SLOTS:
+    // The four icons and a double-click on a row.
+    void OpenClicked();
+    void ReplyClicked();
+    void ForwardClicked();
+    void DeleteClicked();
+    void RowDoubleClicked(QListWidgetItem* item);
+
+public:
+
+    void OpenMessage(const std::string& fileName);
+    void RemoveMessage(const std::string& fileName);
+    void DismissMessagePage();
+    // The message cipher deciphers a stored message here once it exists.
+    void DecipherMessage(const std::string& text);
+
+    // The file name of the selected row; empty when no row is selected.
+    std::string SelectedFile() const;
+    Form7& Notice() { return *form7_; }
+
+private:
+    std::string MailFolder() const;
+    std::string MessageAddress(const std::string& fileName) const;
+    // Webster1 in front, icons and captions hidden; the list too when hideList.
+    void ShowBrowserView(bool hideList);
+    void ViewUrlChanged(const QUrl& url);
+
+    Suite& suite_;
+    MailViewControls c_;
+    std::unique_ptr<Form7> form7_;
+};
+
+}  // namespace tess

@@ -1,0 +1,114 @@
+#include "mailstore/message_store.h"
+
+#include "platform/paths.h"
+#include "platform/settings_store.h"
+#include "platform/textfile.h"
+
+namespace tess {
+
+namespace {
+
+const char* const kWrapperStart =
+    "<html><head><Title>Tessarine</title></head><body "
+    "bgcolor ="
+    "#ffffff "
+    "vlink ="
+    "#006633"
+    ">"
+    "<!--";
+const char* const kWrapperEnd = "</body></html>";
+
+// True when line begins with prefix, letters compared in capitals (bytes outside ASCII as they are).
+bool StartsUpper(const std::string& line, const std::string& prefix)
+{
+    if (line.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = line[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// Characters first..first+count-1, counted from 1; shorter or empty past the end.
+std::string Mid(const std::string& line, std::size_t first, std::size_t count)
+{
+    if (line.size() < first)
+        return {};
+    return line.substr(first - 1, count);
+}
+
+}  // namespace
+
+MessageKind KindOf(const std::string& text)
+{
+    return text.find("</") != std::string::npos ? MessageKind::Html : MessageKind::Plain;
+}
+
+std::string StoredContent(const std::string& text, MessageKind kind)
+{
+    std::string content;
+    if (kind == MessageKind::Html) {
+        const std::string start = kWrapperStart;
+        const std::string end = kWrapperEnd;
+        content.reserve(start.size() + text.size() + end.size() + 2);
+        content += start;
+        content += text;
+        content += end;
+    } else {
+        content.reserve(text.size() + 2);
+        content += text;
+    }
+    content += "\r\n";
+    return content;
+}
+
+std::string StoredFileName(const LocalTime& now, MessageKind kind)
+{
+    return "+" + std::to_string(now.day) + std::to_string(now.minute) + std::to_string(now.second) +
+           (kind == MessageKind::Html ? ".htm" : ".txt");
+}
+
+std::string IndexKey(const std::string& fileBytes)
+{
+    std::string sender;
+    std::string subject;
+    for (const std::string& line : SplitLines(fileBytes)) {
+        if (StartsUpper(line, "FROM:"))
+            sender = Mid(line, 6, 20);
+        else if (StartsUpper(line, "SUBJECT:"))
+            subject = Mid(line, 9, 30);
+    }
+    return sender + "...." + subject;
+}
+
+std::string WriteStoredMessage(const std::string& mailFolder, const std::string& text, const LocalTime& now)
+{
+    const MessageKind kind = KindOf(text);
+    const std::string path = FreeFileName(AppendName(mailFolder, StoredFileName(now, kind)));
+    if (!WriteFileAtomic(path, StoredContent(text, kind)))
+        return {};
+    return path.substr(path.rfind('/') + 1);
+}
+
+bool IndexMessage(SettingsStore& settings, const std::string& mailFolder, const std::string& fileName)
+{
+    const auto bytes = ReadFileBytes(AppendName(mailFolder, fileName));
+    if (!bytes)
+        return false;
+    return settings.Write(kMailIndexSection, IndexKey(*bytes), fileName);
+}
+
+std::string StoreMessage(SettingsStore& settings, const std::string& mailFolder, const std::string& text,
+                         const LocalTime& now)
+{
+    std::string name = WriteStoredMessage(mailFolder, text, now);
+    if (!name.empty())
+        IndexMessage(settings, mailFolder, name);
+    return name;
+}
+
+}  // namespace tess

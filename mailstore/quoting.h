@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tess {
+
+// What replying or forwarding puts into the Write Mail window. A field left empty (nullopt)
+// keeps what the window holds.
+struct QuotedMessage {
+    std::optional<std::string> to;
+    std::optional<std::string> subject;
+    std::string body;
+};
+
+// The stored file quoted line by line as an HTML list: To from the last "Reply-To" or "From:"
+// line, Subject "Re:" and the subject. Header names count only in this exact case.
+QuotedMessage QuoteReply(const std::string& fileBytes);
+
+// As a reply, but appended to the body the window already holds, the subject unchanged and the
+// To field left to the caller.
+QuotedMessage QuoteForward(const std::string& fileBytes, const std::string& currentBody);
+
+}  // namespace tess

@@ -1,0 +1,311 @@
+#include "retrieval/form3.h"
+
+#include "components/component_factory.h"
+#include "components/host_lookup.h"
+#include "components/pop_control.h"
+#include "mailstore/message_store.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "platform/settings_store.h"
+#include "retrieval/net_error.h"
+#include "shell/main_layout.h"
+#include "suite/suite.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace tess {
+
+namespace {
+
+constexpr int kNotConnected = 57;
+constexpr int kNoSuchMessage = 227;
+constexpr int kBusy = 11000;
+// An answer this short is not a message.
+constexpr long kLongestNonMessage = 22;
+
+// The settings that choose how the mail host is reached, beside its name "Smtp".
+const char* const kPopPortKey = "PopPort";
+const char* const kCaFileKey = "MailCaFile";
+
+QTimer* MakeTimer(QObject* parent, int interval)
+{
+    auto* timer = new QTimer(parent);
+    timer->setInterval(interval);
+    return timer;
+}
+
+int PortNumber(const std::string& text)
+{
+    char* end = nullptr;
+    const long port = std::strtol(text.c_str(), &end, 10);
+    return end != text.c_str() && port > 0 && port < 65536 ? static_cast<int>(port) : 0;
+}
+
+}  // namespace
+
+Form3::Form3(Suite& suite, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , suite_(suite)
+{
+    setWindowTitle(QStringLiteral("Checking For Mail . . ."));
+    setFixedSize(TwipsToPixels(3150), TwipsToPixels(1140));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0, 0, 192));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    setPalette(pal);
+
+    Text5 = new QPlainTextEdit(this);
+    Text5->setReadOnly(true);
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSizeF(14.25);
+    font.setBold(true);
+    Text5->setFont(font);
+    Text5->setGeometry(0, 0, width(), height() - 24);
+    Command1 = new QPushButton(QStringLiteral("&Close"), this);
+    Command1->setGeometry(width() / 2 - 40, height() - 23, 80, 22);
+
+    Timer3 = MakeTimer(this, 1000);
+    Timer1 = MakeTimer(this, 1500);
+    Timer2 = MakeTimer(this, 1000);
+    Timer4 = MakeTimer(this, 1000);
+
+    pop_ = suite_.components().CreatePop();
+    lookup_ = suite_.components().CreateHostLookup();
+    POP2 = pop_.get();
+    GetAdrs2 = lookup_.get();
+
+    connect(Timer3, &QTimer::timeout, this, &Form3::Timer3Tick);
+    connect(Timer1, &QTimer::timeout, this, &Form3::Timer1Tick);
+    connect(Timer2, &QTimer::timeout, this, &Form3::Timer2Tick);
+    connect(Timer4, &QTimer::timeout, this, &Form3::Timer4Tick);
+    connect(Command1, &QPushButton::clicked, this, &Form3::CloseClicked);
+    connect(POP2, &PopControl::LogonDone, this, &Form3::OnLogonDone);
+    connect(POP2, &PopControl::MessageReceived, this, &Form3::OnMessageReceived);
+    connect(POP2, &PopControl::DeleteDone, this, &Form3::OnDeleteDone);
+}
+
+// The control goes last: its connection ends (QUIT) when it is destroyed.
+Form3::~Form3() = default;
+
+void Form3::Open()
+{
+    Text3 = std::to_string(1);  // (a literal here trips a false GCC 12 -Wrestrict warning)
+    Option1 = false;
+    show();
+    setCursor(Qt::WaitCursor);
+    Timer3->start();
+}
+
+void Form3::CloseClicked()
+{
+    CloseWindow();
+}
+
+void Form3::Timer3Tick()
+{
+    Timer3->stop();
+    POP2->ReceivedBytes = 0;
+    POP2->AccountUser.clear();
+    POP2->AccountPassword.clear();
+    POP2->ServerAddress.clear();
+    POP2->SetOption(1);
+
+    const LiveSettings live = suite_.Settings();
+    if (live.smtp.empty()) {
+        Tell("Please Configure Your System Under Preferences Before Checking For Mail");
+        return;
+    }
+    std::string& password = suite_.MailPassword();
+    if (password.empty()) {
+        password = suite_.platform().dialogs.MaskedInput("Please Enter Password");
+        if (password.empty()) {
+            Tell("Please Configure Your Password");
+            return;
+        }
+    }
+    SettingsStore& settings = suite_.platform().settings;
+    const std::string host = settings.Read("Settings", "Smtp", "0");
+    if (live.user.empty()) {
+        Tell("Please Configure Your Username Under Preferences");
+        return;
+    }
+    setCursor(Qt::WaitCursor);
+    SetStatus("Contacting Mail Server");
+    POP2->ServerAddress = GetAdrs2->ResolveHost(host);
+    const int lookupError = GetAdrs2->LookupError;
+    if (lookupError != 0) {
+        Tell(CodeWithText(static_cast<std::int16_t>(lookupError)));
+        return;
+    }
+    POP2->ServerName = host;
+    POP2->ServerPort = PortNumber(live.popPort.empty() ? settings.Read("Settings", kPopPortKey, "0") : live.popPort);
+    const std::string caFile = settings.Read("Settings", kCaFileKey, "0");
+    POP2->TrustedCaFile = caFile == "0" ? std::string() : caFile;
+    POP2->AccountUser = live.user;
+    POP2->AccountPassword = password;
+    POP2->SetPopCommand(PopControl::Logon);
+    SetStatus("Contacting Mail Server");
+}
+
+void Form3::OnLogonDone()
+{
+    if (closed_ || POP2->AccountUser.empty())
+        return;
+    SetStatus("Logged On");
+    const int result = POP2->LogonResult;
+    if (result == 0) {
+        StartIfOff(Timer2);
+        POP2->RetrieveMessage(1);
+    } else if (result == kNotConnected) {
+        CloseWindow();
+        suite_.GetmailBtn();
+    } else {
+        Tell(CodeAfterPrefix("ERROR (Logon): ", result));
+    }
+}
+
+void Form3::OnMessageReceived(const std::string& text, int code)
+{
+    if (closed_)
+        return;
+    unsetCursor();
+    if (code == kNoSuchMessage) {
+        EndOfMail();
+        return;
+    }
+    if (code != 0) {
+        Tell(CodeAfterPrefix("ERROR (GetMail): ", code));
+        return;
+    }
+    SetStatus("Receiving Mail");
+    ApplySortRules(text);
+    if (closed_)
+        return;
+    if (POP2->ReceivedBytes <= kLongestNonMessage) {
+        EndOfMail();
+        return;
+    }
+    Platform& platform = suite_.platform();
+    const std::string stored =
+        StoreMessage(platform.settings, AppendName(platform.appFolder, "mail"), text, platform.clock.Now());
+    Timer2->stop();
+    if (stored.empty()) {
+        // Not written: the message stays on the server for a later cycle; the next one is asked for.
+        if (!toldStoreFailure_) {
+            toldStoreFailure_ = true;
+            Tell("Message #" + Text3 +
+                 " could not be saved in the mail folder. It stays on the mail server, and so does any "
+                 "other message that cannot be saved in this check.");
+        }
+        StartIfOff(Timer1);
+        return;
+    }
+    suite_.RefreshMailList();
+    POP2->SetPopCommand(PopControl::DeleteLast);
+}
+
+void Form3::OnDeleteDone(int code)
+{
+    if (closed_)
+        return;
+    SetStatus("Message #" + Text3 + " Saved");
+    if (code == 0) {
+        unsetCursor();
+        StartIfOff(Timer1);
+        Option1 = true;
+    } else if (code == kBusy) {
+        Timer4->start();
+    } else {
+        Tell(CodeAfterPrefix("ERROR (Delete): ", code));
+    }
+}
+
+void Form3::Timer1Tick()
+{
+    Text3 = std::to_string(std::atoi(Text3.c_str()) + 1);
+    StartIfOff(Timer2);
+    POP2->RetrieveMessage(std::atoi(Text3.c_str()));
+}
+
+void Form3::Timer2Tick()
+{
+    SetStatus(CodeAfterPrefix("Total Received Bytes : ", static_cast<int>(POP2->ReceivedBytes)) + "\r\n");
+}
+
+void Form3::Timer4Tick()
+{
+    Timer4->stop();
+    POP2->SetPopCommand(PopControl::DeleteLast);
+}
+
+void Form3::ApplySortRules(const std::string&)
+{
+    // The sorting rules take incoming mail here once they exist; until then every message is kept.
+}
+
+void Form3::EndOfMail()
+{
+    if (Option1) {
+        Tell("You have new mail");
+        suite_.OldmailBtn();
+        Option1 = false;
+    }
+    CloseWindow();
+}
+
+void Form3::CloseWindow()
+{
+    if (closed_)
+        return;
+    hide();
+    close();
+}
+
+void Form3::closeEvent(QCloseEvent* event)
+{
+    if (!closed_) {
+        closed_ = true;
+        Timer1->stop();
+        Timer2->stop();
+        Timer3->stop();
+        Timer4->stop();
+        unsetCursor();
+        Q_EMIT Finished();
+    }
+    QWidget::closeEvent(event);
+}
+
+void Form3::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        unsetCursor();
+    QWidget::changeEvent(event);
+}
+
+void Form3::SetStatus(const std::string& text)
+{
+    Text5->setPlainText(QString::fromUtf8(text));
+}
+
+void Form3::Tell(const std::string& text)
+{
+    suite_.platform().dialogs.Message(text);
+}
+
+void Form3::StartIfOff(QTimer* timer)
+{
+    if (!timer->isActive())
+        timer->start();
+}
+
+}  // namespace tess

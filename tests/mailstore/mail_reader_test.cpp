@@ -1,0 +1,317 @@
+// Opening, replying, forwarding and deleting stored messages, and the commercial notice, on a
+// stand-in for the main window's controls with a fake browser view.
+#include "mailstore/form7.h"
+#include "mailstore/mail_reader.h"
+#include "mailstore/message_store.h"
+#include "tests/mailstore/mail_suite.h"
+
+#include "platform/paths.h"
+#include "platform/textfile.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tess {
+namespace {
+
+std::string Utf8(const QString& s)
+{
+    return s.toUtf8().toStdString();
+}
+
+const std::string kFixture =
+    "Return-Path: <ann@example.org>\r\n"
+    "From: Ann Lee <ann@example.org>\r\n"
+    "Reply-To: lunch-club@example.org\r\n"
+    "Subject: Lunch\r\n"
+    "\r\n"
+    "At noon?\r\n";
+
+class MailReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host_ = std::make_unique<QWidget>();
+        view_ = suite_.fakes.CreateBrowserView(host_.get());
+        controls_.List1 = new QListWidget(host_.get());
+        controls_.List2 = &list2_;
+        controls_.Webster1 = view_.get();
+        controls_.FileEntryBox = new QLineEdit(host_.get());
+        for (int i = 0; i < 4; ++i) {
+            controls_.icons[i] = new QPushButton(host_.get());
+            controls_.captions[i] = new QLineEdit(host_.get());
+        }
+        host_->show();
+        // Start in mail view.
+        view_->Widget()->hide();
+        reader_ = std::make_unique<MailReader>(suite_, controls_);
+        suite_.onDel = [this] { reader_->DelBtn(); };
+    }
+
+    FakeWebster& View() { return *suite_.fakes.views.at(0); }
+    FakeWebster& Logo() { return *suite_.fakes.views.at(1); }
+    QPushButton* Icon(int n) { return static_cast<QPushButton*>(controls_.icons[n]); }
+
+    // Stores text as the mail check would and fills the list from the index.
+    std::string Store(const std::string& text)
+    {
+        suite_.clock.now.second++;
+        const std::string name = StoreMessage(*suite_.settings, suite_.mailFolder, text, suite_.clock.now);
+        Refresh();
+        return name;
+    }
+    void Refresh()
+    {
+        controls_.List1->clear();
+        list2_.clear();
+        for (const auto& [key, value] : suite_.settings->ReadSection("Mail")) {
+            controls_.List1->addItem(QString::fromUtf8(key));
+            list2_.push_back(value);
+        }
+    }
+    void Select(int row) { controls_.List1->setCurrentRow(row); }
+    std::string Address(const std::string& name) { return "FILE://" + suite_.mailFolder + "/" + name; }
+    bool BrowserViewShown() const
+    {
+        return !view_->Widget()->isHidden() && controls_.icons[0]->isHidden() && controls_.captions[3]->isHidden();
+    }
+
+    MailSuite suite_;
+    std::unique_ptr<QWidget> host_;
+    std::unique_ptr<Webster> view_;
+    std::vector<std::string> list2_;
+    MailViewControls controls_;
+    std::unique_ptr<MailReader> reader_;
+};
+
+TEST_F(MailReaderTest, OpenByIcon)
+{
+    Store("From: a\r\nSubject: one\r\n\r\nx\r\n");
+    const std::string name = Store("From: b\r\nSubject: two\r\n\r\ny\r\n");
+    Select(1);
+    Icon(0)->click();
+    EXPECT_EQ(Utf8(controls_.FileEntryBox->text()), Address(name));
+    EXPECT_EQ(View().loads, std::vector<std::string>{Address(name)});
+    EXPECT_TRUE(BrowserViewShown());
+    EXPECT_FALSE(controls_.List1->isHidden());  // it stays behind the view
+    EXPECT_TRUE(suite_.dialogs.Messages().empty());
+    EXPECT_FALSE(reader_->Notice().isVisible());
+}
+
+TEST_F(MailReaderTest, OpenByIconWithoutSelectionOrFile)
+{
+    const std::string name = Store("From: a\r\n\r\nx\r\n");
+    Icon(0)->click();  // nothing selected
+    Select(0);
+    std::remove((suite_.mailFolder + "/" + name).c_str());
+    Icon(0)->click();
+    EXPECT_EQ(suite_.dialogs.Messages(), (std::vector<std::string>{"File Not Found", "File Not Found"}));
+    EXPECT_TRUE(View().loads.empty());
+    EXPECT_FALSE(BrowserViewShown());
+}
+
+TEST_F(MailReaderTest, DoubleClickShowsBrowserViewEvenWhenTheFileIsGone)
+{
+    const std::string name = Store("From: a\r\n\r\nx\r\n");
+    std::remove((suite_.mailFolder + "/" + name).c_str());
+    Q_EMIT controls_.List1->itemDoubleClicked(controls_.List1->item(0));
+    EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"File Not Found"});
+    EXPECT_EQ(Utf8(controls_.FileEntryBox->text()), Address(name));
+    EXPECT_TRUE(BrowserViewShown());
+}
+
+TEST_F(MailReaderTest, ReplyQuotesTheFixture)
+{
+    const std::string name = Store(kFixture);
+    Select(0);
+    Icon(1)->click();
+    EXPECT_EQ(suite_.composerTo, "lunch-club@example.org");
+    EXPECT_EQ(suite_.composerSubject, "Re:Lunch");
+    EXPECT_EQ(suite_.composerBody, "<ul><LI>Return-Path: <ann@example.org>\r\n"
+                                   "<LI>From: Ann Lee <ann@example.org>\r\n"
+                                   "<LI>Reply-To: lunch-club@example.org\r\n"
+                                   "<LI>Subject: Lunch\r\n"
+                                   "<LI>\r\n"
+                                   "<LI>At noon?\r\n"
+                                   "<LI>\r\n"
+                                   "</ul>");
+    EXPECT_EQ(suite_.Count("ShowComposer"), 1);
+    EXPECT_TRUE(BrowserViewShown());
+    EXPECT_TRUE(controls_.List1->isHidden());
+    EXPECT_EQ(View().calls, std::vector<std::string>{"DismissPage file://" + suite_.mailFolder + "/" + name});
+}
+
+TEST_F(MailReaderTest, ReplyKeepsToAndSubjectWithoutHeaders)
+{
+    Store("no header lines at all");
+    suite_.composerTo = "kept@example.org";
+    suite_.composerSubject = "kept";
+    Select(0);
+    Icon(1)->click();
+    EXPECT_EQ(suite_.composerTo, "kept@example.org");
+    EXPECT_EQ(suite_.composerSubject, "kept");
+    EXPECT_EQ(suite_.composerBody, "<ul><LI>no header lines at all\r\n</ul>");
+}
+
+TEST_F(MailReaderTest, ForwardTwiceAppendsTwoLists)
+{
+    Store("Subject: Lunch\r\n\r\nAt noon?\r\n");
+    Store("Subject: Tea\r\n\r\nAt four?\r\n");
+    suite_.dialogs.answers = {"bob@example.org", "carol@example.org"};
+    Select(0);
+    Icon(2)->click();
+    Select(1);
+    Icon(2)->click();
+    EXPECT_EQ(suite_.composerTo, "carol@example.org");
+    EXPECT_EQ(suite_.composerSubject, "Tea");
+    EXPECT_EQ(suite_.composerBody, "<ul><li>Subject: Lunch\r\n<li>\r\n<li>At noon?\r\n<li>\r\n</ul>"
+                                   "<ul><li>Subject: Tea\r\n<li>\r\n<li>At four?\r\n<li>\r\n</ul>");
+    ASSERT_EQ(suite_.dialogs.shown.size(), 2u);
+    EXPECT_EQ(suite_.dialogs.shown[0].kind, "input");
+    EXPECT_EQ(suite_.dialogs.shown[0].text, "Enter Forwarding Address");
+    EXPECT_EQ(suite_.dialogs.shown[0].title, "Forward To:");
+}
+
+TEST_F(MailReaderTest, FileRemovedOutsideTheProgram)
+{
+    const std::string name = Store(kFixture);
+    std::remove((suite_.mailFolder + "/" + name).c_str());
+    Select(0);
+    Icon(1)->click();
+    EXPECT_EQ(suite_.dialogs.Messages(),
+              (std::vector<std::string>{suite_.mailFolder + "/" + name, "File Not Found"}));
+    EXPECT_EQ(suite_.Count("ShowComposer"), 0);
+    suite_.dialogs.shown.clear();
+    Select(0);
+    Icon(2)->click();
+    Select(0);
+    Icon(3)->click();
+    EXPECT_EQ(suite_.dialogs.Messages(), (std::vector<std::string>{"File Not Found", "File Not Found"}));
+    EXPECT_EQ(controls_.List1->count(), 1);  // Delete cannot remove the row
+    EXPECT_EQ(suite_.settings->ReadSection("Mail").size(), 1u);
+}
+
+TEST_F(MailReaderTest, DeleteRemovesFileEntryAndRow)
+{
+    const std::string first = Store("From: a\r\nSubject: one\r\n\r\nx\r\n");
+    const std::string second = Store("From: b\r\nSubject: two\r\n\r\ny\r\n");
+    Select(0);
+    Icon(3)->click();
+    EXPECT_FALSE(FileExists(suite_.mailFolder + "/" + first));
+    EXPECT_TRUE(FileExists(suite_.mailFolder + "/" + second));
+    ASSERT_EQ(controls_.List1->count(), 1);
+    EXPECT_EQ(Utf8(controls_.List1->item(0)->text()), " b.... two");
+    EXPECT_EQ(list2_, std::vector<std::string>{second});
+    const auto index = suite_.settings->ReadSection("Mail");
+    ASSERT_EQ(index.size(), 1u);
+    EXPECT_EQ(index[0].second, second);
+    EXPECT_TRUE(suite_.dialogs.Messages().empty());
+}
+
+const std::string kCommercial =
+    "From: Acme <sales@acme.example>\r\n"
+    "Subject: Offer\r\n"
+    "\r\n"
+    "<!--\r\n"
+    "#BUSINESS# = Acme Tools\r\n"
+    "#ICON# = http://acme.example/logo.gif\r\n"
+    "#MESSAGE# = Everything half price\r\n"
+    "-->\r\n"
+    "Come and see.\r\n";
+
+TEST_F(MailReaderTest, CommercialNoticeInsteadOfTheMessage)
+{
+    const std::string name = Store(kCommercial);
+    Select(0);
+    Icon(0)->click();
+    Form7& notice = reader_->Notice();
+    EXPECT_TRUE(notice.isVisible());
+    EXPECT_EQ(Utf8(notice.Label1->text()), "Commercial Mailing From:");
+    EXPECT_EQ(Utf8(notice.company_lbl->text()), " Acme Tools");
+    EXPECT_EQ(Utf8(notice.Text2->toPlainText()), "Everything half price");
+    EXPECT_EQ(Logo().loads, std::vector<std::string>{" http://acme.example/logo.gif"});
+    EXPECT_EQ(Logo().HomePage(), " http://acme.example/logo.gif");
+    EXPECT_TRUE(notice.Image1->isHidden());
+    EXPECT_FALSE(Logo().Widget()->isHidden());
+    EXPECT_TRUE(View().loads.empty());  // not shown yet
+
+    notice.Command1->click();  // View
+    EXPECT_EQ(View().loads, std::vector<std::string>{Address(name)});
+    EXPECT_FALSE(notice.isVisible());
+    EXPECT_TRUE(Logo().Widget()->isHidden());
+    EXPECT_TRUE(controls_.FileEntryBox->text().isEmpty());
+}
+
+TEST_F(MailReaderTest, CommercialLogoRules)
+{
+    struct Case {
+        const char* name;
+        std::string block;
+        bool commercial;
+        bool defaultPicture;
+    };
+    const std::vector<Case> cases = {
+        {"empty logo, business line", "#BUSINESS# = Acme\r\n#ICON# = \r\n", true, true},
+        {"capitals-only logo alone", "#ICON# = HTTP://ACME.EXAMPLE/LOGO.GIF\r\n", false, false},
+        {"capitals-only logo with a catch line", "#ICON# = HTTP://ACME/L.GIF\r\n#MESSAGE# = Hi\r\n", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reader_->Notice().hide();
+        View().loads.clear();
+        const std::string name = Store("Subject: " + std::string(c.name) + "\r\n\r\n" + c.block);
+        reader_->OpenMessage(name);
+        EXPECT_EQ(reader_->Notice().isVisible(), c.commercial);
+        EXPECT_EQ(View().loads.empty(), c.commercial);
+        if (c.commercial) {
+            EXPECT_EQ(!reader_->Notice().Image1->isHidden(), c.defaultPicture);
+        }
+        EXPECT_TRUE(Logo().Widget()->isHidden());
+    }
+}
+
+TEST_F(MailReaderTest, NoticeDeleteActsLikeTheDeleteIcon)
+{
+    Store("From: a\r\nSubject: keep\r\n\r\nx\r\n");
+    const std::string name = Store(kCommercial);
+    Select(1);
+    Icon(0)->click();
+    ASSERT_TRUE(reader_->Notice().isVisible());
+    reader_->Notice().Command2->click();
+    EXPECT_FALSE(reader_->Notice().isVisible());
+    EXPECT_TRUE(controls_.FileEntryBox->text().isEmpty());
+    EXPECT_EQ(suite_.calls, (std::vector<std::string>{"OldmailBtn", "DelBtn"}));
+    EXPECT_FALSE(FileExists(suite_.mailFolder + "/" + name));
+    ASSERT_EQ(controls_.List1->count(), 1);
+    EXPECT_EQ(suite_.settings->ReadSection("Mail").size(), 1u);
+    EXPECT_TRUE(View().loads.empty());  // never shown
+}
+
+TEST_F(MailReaderTest, NoticeCancelKeepsTheMessage)
+{
+    const std::string name = Store(kCommercial);
+    Select(0);
+    Icon(0)->click();
+    reader_->Notice().Command3->click();
+    EXPECT_FALSE(reader_->Notice().isVisible());
+    EXPECT_TRUE(controls_.FileEntryBox->text().isEmpty());
+    EXPECT_TRUE(View().loads.empty());
+    EXPECT_TRUE(FileExists(suite_.mailFolder + "/" + name));
+    // The next opening empties the business name and catch line first.
+    const std::string plain = Store("Subject: plain\r\n\r\nx\r\n");
+    reader_->OpenMessage(plain);
+    EXPECT_TRUE(reader_->Notice().company_lbl->text().isEmpty());
+    EXPECT_TRUE(reader_->Notice().Text2->toPlainText().isEmpty());
+}
+
+}  // namespace
+}  // namespace tess

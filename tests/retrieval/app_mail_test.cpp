@@ -1,0 +1,143 @@
+// The mail windows inside the real program's Suite, on fake components: the mail check window's
+// life through Getmail_btn and the envelopes icon, and the mail view's commands on the main window.
+#include "app/app_suite.h"
+#include "mailstore/message_store.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "platform/sqlite_settings_store.h"
+#include "retrieval/form3.h"
+#include "shell/form1.h"
+#include "tests/fakes/fake_components.h"
+#include "tests/fakes/fake_platform.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tess {
+namespace {
+
+class AppMailTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        appFolder_ = dir_.path().toUtf8().toStdString();
+        settings_ = std::make_unique<SqliteSettingsStore>(appFolder_ + "/settings.sqlite3");
+        platform_ = std::make_unique<Platform>(Platform{*settings_, credentials_, launcher_, dialogs_, clock_, appFolder_});
+        suite_ = std::make_unique<AppSuite>(*platform_, components_);
+        suite_->Start(false);
+    }
+    void TearDown() override
+    {
+        suite_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The mail check windows that exist and are not closed.
+    std::vector<Form3*> OpenChecks() const
+    {
+        std::vector<Form3*> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<Form3*>(w); f && !f->Closed())
+                open.push_back(f);
+        return open;
+    }
+
+    QTemporaryDir dir_;
+    std::string appFolder_;
+    std::unique_ptr<SqliteSettingsStore> settings_;
+    FakeDialogs dialogs_;
+    FakeClock clock_;
+    FakeLauncher launcher_;
+    FakeCredentialStore credentials_;
+    FakeComponentFactory components_;
+    std::unique_ptr<Platform> platform_;
+    std::unique_ptr<AppSuite> suite_;
+};
+
+TEST_F(AppMailTest, GetmailReplacesTheCycleAndTheWindowGoesAtItsEnd)
+{
+    suite_->GetmailBtn();
+    ASSERT_EQ(OpenChecks().size(), 1u);
+    QPointer<Form3> first = OpenChecks()[0];
+    EXPECT_TRUE(first->isVisible());
+
+    // The envelopes icon shows the window that is loaded rather than starting again.
+    suite_->ShowMailCheck();
+    ASSERT_EQ(OpenChecks().size(), 1u);
+    EXPECT_EQ(OpenChecks()[0], first.data());
+
+    // Getmail_btn closes it and opens a fresh one.
+    suite_->GetmailBtn();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    ASSERT_EQ(OpenChecks().size(), 1u);
+    QPointer<Form3> second = OpenChecks()[0];
+    EXPECT_TRUE(second->Timer3->isActive());
+
+    // "&Close" ends it; the window and its control go.
+    second->CloseClicked();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull());
+    EXPECT_TRUE(OpenChecks().empty());
+}
+
+TEST_F(AppMailTest, NotConnectedStartsAFreshCycle)
+{
+    settings_->Write("Settings", "Smtp", "mail.example.org");
+    suite_->MailPassword() = "secret";
+    suite_->GetmailBtn();
+    QPointer<Form3> first = OpenChecks().at(0);
+    // The preferences window's boxes are empty here: the cycle stops on its first refusal.
+    first->Timer3Tick();
+    ASSERT_FALSE(dialogs_.Messages().empty());
+    // A log-on answered "not connected" closes the window and presses Getmail_btn.
+    first->POP2->AccountUser = "ann";
+    static_cast<FakePopControl*>(first->POP2)->FinishLogon(57);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    ASSERT_EQ(OpenChecks().size(), 1u);
+    EXPECT_TRUE(OpenChecks()[0]->Timer3->isActive());
+}
+
+TEST_F(AppMailTest, MailViewCommandsOnTheMainWindow)
+{
+    Form1& main = *suite_->MainWindow();
+    const std::string mailFolder = AppendName(appFolder_, "mail");
+    clock_.now.day = 2;
+    const std::string first = StoreMessage(*settings_, mailFolder, "From: a\r\nSubject: one\r\n\r\nx\r\n", clock_.now);
+    clock_.now.second = 1;
+    const std::string second = StoreMessage(*settings_, mailFolder, "From: b\r\nSubject: two\r\n\r\ny\r\n", clock_.now);
+    suite_->RefreshMailList();
+    ASSERT_EQ(main.List1->count(), 2);
+
+    Q_EMIT main.List1->itemDoubleClicked(main.List1->item(1));
+    EXPECT_EQ(components_.views.at(0)->loads.back(), FileAddress(AppendName(mailFolder, second)));
+    EXPECT_EQ(main.FileEntryBox->text().toUtf8().toStdString(), FileAddress(AppendName(mailFolder, second)));
+    EXPECT_FALSE(main.MailViewShown());
+
+    main.List1->setCurrentRow(0);
+    suite_->DelBtn();
+    EXPECT_FALSE(FileExists(AppendName(mailFolder, first)));
+    ASSERT_EQ(main.List1->count(), 1);
+    EXPECT_EQ(main.List2, std::vector<std::string>{second});
+
+    // The Delete picture of the mail view does the same.
+    main.List1->setCurrentRow(0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(main.MailViewIcon(3), "clicked"));
+    EXPECT_FALSE(FileExists(AppendName(mailFolder, second)));
+    EXPECT_EQ(main.List1->count(), 0);
+    EXPECT_TRUE(settings_->ReadSection("Mail").empty());
+}
+
+}  // namespace
+}  // namespace tess

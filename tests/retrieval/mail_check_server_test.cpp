@@ -1,0 +1,200 @@
+// Whole check cycles: the mail check window with the real POP3 control against dovecot on
+// loopback. Timers are ticked by hand; only the server's answers are waited for.
+#include "components/curl_pop_control.h"
+#include "retrieval/form3.h"
+#include "tests/mailstore/mail_suite.h"
+#include "tests/servers/cutting_proxy.h"
+#include "tests/servers/dovecot_server.h"
+
+#include "platform/paths.h"
+#include "platform/textfile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tess {
+namespace {
+
+// Fakes for everything but the POP3 control.
+class CurlPopFactory : public FakeComponentFactory {
+public:
+    std::unique_ptr<PopControl> CreatePop() override { return std::make_unique<CurlPopControl>(); }
+};
+
+std::string Mail(const std::string& subject, const std::string& body = "Hello.")
+{
+    return "From: Ann Lee <ann@example.org>\r\nSubject: " + subject + "\r\n\r\n" + body + "\r\n";
+}
+
+class MailCheckServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server_.Running()) << server_.Log();
+        suite_.live.smtp = "localhost";
+        suite_.live.user = server_.User();
+        suite_.password = server_.Password();
+        suite_.settings->Write("Settings", "Smtp", "localhost");
+        suite_.settings->Write("Settings", "MailCaFile", server_.CaFile());
+        SetPort(server_.Pop3Port());
+    }
+
+    void SetPort(int port) { suite_.live.popPort = std::to_string(port); }
+
+    // Runs one cycle to its end (or until it stops on a message box) and returns its statuses.
+    std::vector<std::string> RunCycle()
+    {
+        form_ = std::make_unique<Form3>(suite_);
+        factory_.lookups.back()->addresses = {{"localhost", "127.0.0.1"}};
+        std::vector<std::string> statuses;
+        QObject::connect(form_->Text5, &QPlainTextEdit::textChanged,
+                         [&] { statuses.push_back(form_->Text5->toPlainText().toUtf8().toStdString()); });
+        form_->Open();
+        for (QTimer* timer : {form_->Timer1, form_->Timer2, form_->Timer3, form_->Timer4})
+            timer->setInterval(3600 * 1000);  // ticked below, never by the clock
+        QSignalSpy deletes(form_->POP2, &PopControl::DeleteDone);
+        const std::size_t messagesBefore = suite_.dialogs.shown.size();
+        form_->Timer3Tick();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        int handled = 0;
+        while (!form_->Closed() && suite_.dialogs.shown.size() == messagesBefore && elapsed.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (deletes.count() > handled) {
+                ++handled;
+                if (form_->Timer4->isActive())
+                    form_->Timer4Tick();
+                else if (form_->Timer1->isActive())
+                    form_->Timer1Tick();
+            }
+            if (form_->Timer1->isActive() && suite_.dialogs.shown.size() == messagesBefore + 1)
+                break;
+        }
+        // The window closes and its control ends the session.
+        form_.reset();
+        return statuses;
+    }
+
+    std::vector<std::string> MailFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(suite_.mailFolder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    DovecotServer server_;
+    CurlPopFactory factory_;
+    MailSuite suite_{&factory_};
+    std::unique_ptr<Form3> form_;
+};
+
+TEST_F(MailCheckServerTest, EmptyMailbox)
+{
+    RunCycle();
+    EXPECT_TRUE(suite_.dialogs.Messages().empty());
+    EXPECT_TRUE(MailFiles().empty());
+    EXPECT_EQ(suite_.Count("OldmailBtn"), 0);
+}
+
+TEST_F(MailCheckServerTest, ThreeMessagesStoredIndexedAndDeleted)
+{
+    for (const char* subject : {"One", "Two", "Three </b>"})
+        server_.AddMessage(Mail(subject));
+    suite_.clock.now.minute = 7;
+    const auto statuses = RunCycle();
+    std::vector<std::string> expected = {"Contacting Mail Server", "Contacting Mail Server", "Logged On"};
+    for (int n = 1; n <= 3; ++n) {
+        expected.push_back("Receiving Mail");
+        expected.push_back("Message #" + std::to_string(n) + " Saved");
+    }
+    EXPECT_EQ(statuses, expected);
+    EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"You have new mail"});
+    EXPECT_EQ(suite_.Count("OldmailBtn"), 1);
+    // One clock reading for all three: the names are kept apart by their suffixes.
+    EXPECT_EQ(MailFiles(), (std::vector<std::string>{"+1370-1.txt", "+1370.htm", "+1370.txt"}));
+    EXPECT_EQ(ReadFileBytes(suite_.mailFolder + "/+1370.txt").value_or(""), Mail("One") + "\r\n");
+    const auto index = suite_.settings->ReadSection("Mail");
+    ASSERT_EQ(index.size(), 3u);
+    EXPECT_EQ(index[0].first, " Ann Lee <ann@exampl.... One");
+    EXPECT_EQ(index[1].first, " Ann Lee <ann@exampl.... Two");
+    EXPECT_EQ(index[2].first, ".... Three </b>");  // the HTML kind hides its first header line
+    EXPECT_TRUE(server_.Messages().empty());
+}
+
+TEST_F(MailCheckServerTest, WrongPassword)
+{
+    server_.AddMessage(Mail("Kept"));
+    suite_.password = "wrong";
+    RunCycle();
+    EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"ERROR (Logon):  224"});
+    EXPECT_EQ(server_.Messages().size(), 1u);
+}
+
+TEST_F(MailCheckServerTest, UnwritableMailFolderLeavesMailOnServer)
+{
+    server_.AddMessage(Mail("Kept"));
+    std::filesystem::remove_all(suite_.mailFolder);
+    RunCycle();
+    ASSERT_EQ(suite_.dialogs.Messages().size(), 1u);
+    EXPECT_EQ(server_.Messages().size(), 1u);
+}
+
+TEST_F(MailCheckServerTest, DroppedConnectionMessageComesAgainNextCycle)
+{
+    const std::string big = Mail("Big", std::string(400000, 'b'));
+    server_.AddMessage(big);
+    {
+        CuttingProxy proxy(server_.Pop3Port(), 150000);
+        SetPort(proxy.Port());
+        suite_.settings->Write("Settings", "MailCaFile", server_.CaFile());
+        RunCycle();
+        EXPECT_EQ(proxy.Cuts(), 1);
+    }
+    EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"ERROR (GetMail):  101"});
+    EXPECT_TRUE(MailFiles().empty());
+    EXPECT_EQ(server_.Messages().size(), 1u);
+
+    suite_.dialogs.shown.clear();
+    SetPort(server_.Pop3Port());
+    RunCycle();
+    EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"You have new mail"});
+    ASSERT_EQ(MailFiles().size(), 1u);
+    EXPECT_TRUE(ReadFileBytes(suite_.mailFolder + "/" + MailFiles()[0]).value_or("") == big + "\r\n");
+    EXPECT_TRUE(server_.Messages().empty());
+}
+
+TEST_F(MailCheckServerTest, StartTlsSessionIsEncrypted)
+{
+    server_.AddMessage(Mail("Private"));
+    RunCycle();
+    EXPECT_EQ(MailFiles().size(), 1u);
+    EXPECT_NE(server_.Log().find(", TLS,"), std::string::npos);
+}
+
+TEST_F(MailCheckServerTest, TwentyMegabyteMessage)
+{
+    std::string body;
+    while (body.size() < 20u * 1024 * 1024)
+        body += "A long line of a large message, sent to see that nothing is lost on the way.\r\n";
+    const std::string big = Mail("Large", body);
+    server_.AddMessage(big);
+    RunCycle();
+    ASSERT_EQ(MailFiles().size(), 1u);
+    EXPECT_TRUE(ReadFileBytes(suite_.mailFolder + "/" + MailFiles()[0]).value_or("") == big + "\r\n");
+    EXPECT_TRUE(server_.Messages().empty());
+}
+
+}  // namespace
+}  // namespace tess

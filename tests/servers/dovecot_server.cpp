@@ -1,0 +1,128 @@
+#include "tests/servers/dovecot_server.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tess {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int RunScript(const std::vector<std::string>& args)
+{
+    std::vector<std::string> all = {"bash", TESS_DOVECOT_SCRIPT};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "bash", nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+}  // namespace
+
+int FreeLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+DovecotServer::DovecotServer(int pop3sPort, std::string user, std::string password)
+    : user_(std::move(user))
+    , password_(std::move(password))
+{
+    char pattern[] = "/tmp/tdc.XXXXXX";
+    if (!mkdtemp(pattern))
+        return;
+    folder_ = pattern;
+    pop3Port_ = FreeLoopbackPort();
+    pop3sPort_ = pop3sPort > 0 ? pop3sPort : FreeLoopbackPort();
+    while (pop3sPort_ == pop3Port_)
+        pop3sPort_ = FreeLoopbackPort();
+    running_ = RunScript({"start", folder_, std::to_string(pop3Port_), std::to_string(pop3sPort_), user_,
+                          password_}) == 0;
+}
+
+DovecotServer::~DovecotServer()
+{
+    if (folder_.empty())
+        return;
+    RunScript({"stop", folder_});
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+void DovecotServer::AddMessage(const std::string& bytes)
+{
+    // dovecot numbers new mail by the time in its file name.
+    ++added_;
+    const fs::path folder = fs::path(folder_) / "home" / user_ / "Maildir";
+    const std::string name = std::to_string(1700000000 + added_) + ".M" + std::to_string(added_) + ".test";
+    {
+        std::ofstream out(folder / "tmp" / name, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    fs::rename(folder / "tmp" / name, folder / "new" / name);
+    const std::string target = (folder / "new" / name).string();
+    (void)::chown(target.c_str(), 8, 8);  // the system user "mail"
+}
+
+std::vector<std::string> DovecotServer::Messages() const
+{
+    const fs::path folder = fs::path(folder_) / "home" / user_ / "Maildir";
+    std::vector<fs::path> files;
+    for (const char* sub : {"new", "cur"}) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder / sub, error))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+    std::vector<std::string> messages;
+    for (const fs::path& file : files)
+        messages.push_back(ReadAll(file));
+    return messages;
+}
+
+std::string DovecotServer::Log() const
+{
+    return ReadAll(fs::path(folder_) / "log");
+}
+
+}  // namespace tess
