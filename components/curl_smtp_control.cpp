@@ -1,0 +1,469 @@
+#include "components/curl_smtp_control.h"
+
+#include "components/smtp_message.h"
+#include "platform/settings_store.h"
+
+#include <QMetaObject>
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <thread>
+
+namespace tess {
+
+namespace {
+
+constexpr int kSent = 0;
+constexpr int kNotConnected = 57;
+constexpr int kTimedOut = 60;
+constexpr int kDisconnected = 101;
+constexpr int kNoConnection = 210;
+constexpr int kBadSender = 211;
+constexpr int kBadRecipient = 212;
+constexpr int kDataNotSent = 214;
+constexpr int kDataNotAccepted = 215;
+constexpr int kBadCc = 217;
+constexpr int kLogonRefused = 530;
+constexpr int kCannotSend = 1012;
+constexpr int kNoSafeConnection = 1013;
+constexpr int kBadAttachment = 1100;
+constexpr int kBusy = 11000;
+
+const char* const kSettingsSection = "Settings";
+// The system's authorities stay trusted when an extra certificate file is given.
+const char* const kSystemCaFolder = "/etc/ssl/certs";
+
+bool IsLoopback(const std::string& address)
+{
+    return address.rfind("127.", 0) == 0 || address == "::1" || address == "localhost";
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string UrlHost(const std::string& host)
+{
+    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+std::string RandomHex(std::size_t digits)
+{
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < digits; ++i)
+        out += hex[generator() & 15];
+    return out;
+}
+
+std::string DomainOf(const std::string& address)
+{
+    const auto at = address.rfind('@');
+    return at == std::string::npos || at + 1 == address.size() ? std::string("localhost") : address.substr(at + 1);
+}
+
+// The first address of a list, or nothing when the list is empty or the address is not valid.
+std::optional<std::string> SenderOf(const std::string& list)
+{
+    const auto entries = SplitAddressList(list);
+    if (entries.size() != 1)
+        return std::nullopt;
+    std::string address = ParseAddress(entries.front()).address;
+    if (!IsValidAddress(address))
+        return std::nullopt;
+    return address;
+}
+
+// Every address of a list; nothing when one of them is not valid.
+std::optional<std::vector<std::string>> AddressesOf(const std::string& list)
+{
+    std::vector<std::string> addresses;
+    for (const std::string& entry : SplitAddressList(list)) {
+        std::string address = ParseAddress(entry).address;
+        if (!IsValidAddress(address))
+            return std::nullopt;
+        addresses.push_back(std::move(address));
+    }
+    return addresses;
+}
+
+std::optional<std::string> ReadAttachment(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes;
+    bytes.resize(std::filesystem::file_size(path, error));
+    if (error)
+        return std::nullopt;
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size()))
+        return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+SmtpTransport ChooseSmtpTransport(int port, const std::string& address)
+{
+    SmtpTransport transport;
+    transport.port = port > 0 && port < 65536 ? port : 587;
+    transport.scheme = transport.port == 465 ? "smtps" : "smtp";
+    transport.tlsRequired = !IsLoopback(address);
+    return transport;
+}
+
+int SmtpCodeFromOutcome(const SmtpOutcome& outcome)
+{
+    const auto said = [&](const char* text) { return outcome.errorText.find(text) != std::string::npos; };
+    switch (outcome.curlCode) {
+    case CURLE_OK:
+        return kSent;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return kNotConnected;
+    case CURLE_OPERATION_TIMEDOUT:
+        return outcome.connected ? kTimedOut : kNotConnected;
+    case CURLE_LOGIN_DENIED:
+        return kLogonRefused;
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+        return kNoSafeConnection;
+    default:
+        break;
+    }
+    if (said("MAIL failed"))
+        return kBadSender;
+    if (said("RCPT failed"))
+        return kBadRecipient;
+    if (said("DATA failed"))
+        return kDataNotSent;
+    if (outcome.allDataSent)
+        return kDataNotAccepted;  // refused, or cut off, after the whole message went out
+    switch (outcome.curlCode) {
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return outcome.connected ? kDisconnected : kNotConnected;
+    case CURLE_WEIRD_SERVER_REPLY:
+        return kNoSafeConnection;
+    default:
+        return kCannotSend;
+    }
+}
+
+struct CurlSmtpControl::Job {
+    std::string host;     // for the URL and the certificate
+    std::string address;  // where to connect
+    SmtpTransport transport;
+    std::string user;
+    std::string password;
+    std::string caFile;
+    std::string mailFrom;
+    std::vector<std::string> recipients;
+    OutgoingMail mail;
+    std::string attachmentPath;
+};
+
+struct CurlSmtpControl::Worker {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::optional<Job> job;
+    bool quit = false;
+    bool done = false;
+    CurlSmtpControl* owner = nullptr;  // null once the control is gone
+
+    void Run();
+    int Perform(CURL* curl, Job& job);
+    bool Quitting()
+    {
+        std::lock_guard lock(mutex);
+        return quit;
+    }
+};
+
+namespace {
+
+struct Upload {
+    const std::string* bytes = nullptr;
+    std::size_t sent = 0;
+};
+
+size_t ReadMessage(char* buffer, size_t size, size_t count, void* source)
+{
+    auto* upload = static_cast<Upload*>(source);
+    const std::size_t n = std::min(size * count, upload->bytes->size() - upload->sent);
+    std::memcpy(buffer, upload->bytes->data() + upload->sent, n);
+    upload->sent += n;
+    return n;
+}
+
+int StopWhenQuitting(void* worker, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<CurlSmtpControl::Worker*>(worker)->Quitting() ? 1 : 0;
+}
+
+}  // namespace
+
+int CurlSmtpControl::Worker::Perform(CURL* curl, Job& job)
+{
+    if (!job.attachmentPath.empty()) {
+        auto bytes = ReadAttachment(job.attachmentPath);
+        if (!bytes)
+            return kBadAttachment;
+        job.mail.hasAttachment = true;
+        job.mail.attachment = std::move(*bytes);
+        job.mail.attachmentName = std::filesystem::path(job.attachmentPath).filename().string();
+    }
+    std::string boundary;
+    do
+        boundary = "=_tess_" + RandomHex(24);
+    while (job.mail.body.find(boundary) != std::string::npos);
+    const std::string message = BuildMessage(job.mail, boundary);
+    job.mail.attachment.clear();
+
+    const std::string url = job.transport.scheme + "://" + UrlHost(job.host) + ":" + std::to_string(job.transport.port);
+    // Connect to the address looked up already, while TLS checks the certificate against the name.
+    curl_slist* resolve = nullptr;
+    if (!job.address.empty() && job.address != job.host) {
+        const std::string entry = job.host + ":" + std::to_string(job.transport.port) + ":" + UrlHost(job.address);
+        resolve = curl_slist_append(resolve, entry.c_str());
+    }
+    curl_slist* recipients = nullptr;
+    for (const std::string& recipient : job.recipients)
+        recipients = curl_slist_append(recipients, ("<" + recipient + ">").c_str());
+    const std::string mailFrom = "<" + job.mailFrom + ">";
+
+    Upload upload{&message, 0};
+    char errorText[CURL_ERROR_SIZE] = "";
+    curl_easy_reset(curl);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_RESOLVE, resolve);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    if (!job.user.empty() && !job.password.empty()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, job.user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, job.password.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, job.transport.tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!job.caFile.empty()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, job.caFile.c_str());
+        curl_easy_setopt(curl, CURLOPT_CAPATH, kSystemCaFolder);
+    }
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadMessage);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
+    // One connection per message: nothing is left open between sends.
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 120L);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, StopWhenQuitting);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    const CURLcode result = curl_easy_perform(curl);
+
+    SmtpOutcome outcome;
+    outcome.curlCode = result;
+    outcome.errorText = errorText;
+    curl_off_t connectTime = 0;
+    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
+    outcome.connected = connectTime > 0;
+    outcome.allDataSent = upload.sent == message.size();
+    curl_easy_reset(curl);
+    curl_slist_free_all(recipients);
+    curl_slist_free_all(resolve);
+    return SmtpCodeFromOutcome(outcome);
+}
+
+void CurlSmtpControl::Worker::Run()
+{
+    CURL* curl = curl_easy_init();
+    for (;;) {
+        Job next;
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [this] { return quit || job.has_value(); });
+            if (quit)
+                break;
+            next = std::move(*job);
+            job.reset();
+        }
+        const int code = curl ? Perform(curl, next) : kCannotSend;
+        std::lock_guard lock(mutex);
+        if (owner)
+            QMetaObject::invokeMethod(owner, [owner = owner, code] { owner->Finish(code); }, Qt::QueuedConnection);
+    }
+    if (curl)
+        curl_easy_cleanup(curl);
+    std::lock_guard lock(mutex);
+    done = true;
+    wake.notify_all();
+}
+
+CurlSmtpControl::CurlSmtpControl(SettingsStore& settings, std::function<std::string()> password, QObject* parent)
+    : SmtpControl(parent)
+    , settings_(settings)
+    , password_(std::move(password))
+    , worker_(std::make_shared<Worker>())
+{
+    static std::once_flag curlReady;
+    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    worker_->owner = this;
+    std::thread([worker = worker_] { worker->Run(); }).detach();
+}
+
+CurlSmtpControl::~CurlSmtpControl()
+{
+    std::unique_lock lock(worker_->mutex);
+    worker_->owner = nullptr;
+    worker_->quit = true;
+    worker_->wake.notify_all();
+    // A send in progress is stopped by its progress callback.
+    worker_->wake.wait_for(lock, std::chrono::seconds(5), [this] { return worker_->done; });
+}
+
+void CurlSmtpControl::SendMail(const std::string& serverAddress, const std::string& subject, const std::string& to,
+                               const std::string& cc, const std::string& body)
+{
+    if (busy_) {
+        Answer(kBusy);
+        return;
+    }
+    auto message = std::make_unique<LastMessage>();
+    message->serverAddress = serverAddress;
+    message->subject = subject;
+    message->to = to;
+    message->cc = cc;
+    message->body = body;
+    message->date = MailDate(std::time(nullptr));
+    message->messageId = "<" + RandomHex(32) + "@" + DomainOf(ParseAddress(SenderAddress).address) + ">";
+    last_ = std::move(message);
+    Submit(*last_);
+}
+
+void CurlSmtpControl::SetSendAction(int action)
+{
+    if (action != 1)
+        return;  // 0: nothing runs between sends, so there is nothing to stop
+    if (busy_) {
+        Answer(kBusy);
+        return;
+    }
+    if (!last_) {
+        Answer(kNoConnection);
+        return;
+    }
+    Submit(*last_);
+}
+
+void CurlSmtpControl::SetConnectionCommand(int)
+{
+    // Every send makes and ends its own connection: there is none to drop or renew.
+}
+
+void CurlSmtpControl::Submit(const LastMessage& message)
+{
+    const auto sender = SenderOf(SenderAddress);
+    if (!sender) {
+        Answer(kBadSender);
+        return;
+    }
+    if (!AddressesOf(message.to)) {
+        Answer(kBadRecipient);
+        return;
+    }
+    if (!AddressesOf(message.cc)) {
+        Answer(kBadCc);
+        return;
+    }
+    auto recipients = AddressesOf(Recipients);
+    if (!recipients || recipients->empty()) {
+        Answer(kBadRecipient);
+        return;
+    }
+
+    Job job;
+    const std::string address = message.serverAddress.empty() ? ServerAddress : message.serverAddress;
+    // A blank preference box reads as one blank: that is no name.
+    const std::string name = Trimmed(ServerName);
+    job.host = name.empty() ? address : name;
+    job.address = address;
+    job.transport = ChooseSmtpTransport(std::atoi(settings_.Read(kSettingsSection, "SmtpPort", "").c_str()),
+                                        address.empty() ? job.host : address);
+    job.caFile = settings_.Read(kSettingsSection, "MailCaFile", "0");
+    if (job.caFile == "0")
+        job.caFile.clear();  // the store's "not set"
+    job.user = Trimmed(SenderUser);
+    if (!job.user.empty() && password_)
+        job.password = password_();
+    job.mailFrom = *sender;
+    job.recipients = std::move(*recipients);
+    job.mail.from = SenderAddress;
+    job.mail.to = message.to;
+    job.mail.cc = message.cc;
+    job.mail.subject = Subject.empty() ? message.subject : Subject;
+    job.mail.mailer = MailerName;
+    job.mail.body = message.body;
+    job.mail.date = message.date;
+    job.mail.messageId = message.messageId;
+    job.attachmentPath = AttachmentPath;
+
+    busy_ = true;
+    std::lock_guard lock(worker_->mutex);
+    worker_->job = std::move(job);
+    worker_->wake.notify_all();
+}
+
+void CurlSmtpControl::Answer(int code)
+{
+    // A busy answer leaves the send in progress alone; any other answer ends this request.
+    if (code != kBusy)
+        busy_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, code] {
+            if (code == kBusy)
+                Q_EMIT SendStatus(code);
+            else
+                Finish(code);
+        },
+        Qt::QueuedConnection);
+}
+
+void CurlSmtpControl::Finish(int code)
+{
+    busy_ = false;
+    Q_EMIT SendStatus(code);
+}
+
+}  // namespace tess

@@ -1,0 +1,106 @@
+#include "app/app_suite.h"
+#include "compose/form2.h"
+#include "platform/platform.h"
+#include "platform/sqlite_settings_store.h"
+#include "platform/textfile.h"
+#include "tests/fakes/fake_components.h"
+#include "tests/fakes/fake_platform.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace tess {
+namespace {
+
+// The composer inside the real suite, on fake components.
+class ComposerInSuiteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        appFolder_ = dir_.path().toStdString() + "/app";
+        ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(appFolder_)));
+        settings_ = std::make_unique<SqliteSettingsStore>(dir_.path().toStdString() + "/settings.sqlite3");
+        platform_.emplace(Platform{*settings_, credentials_, launcher_, dialogs_, clock_, appFolder_});
+        suite_ = std::make_unique<AppSuite>(*platform_, components_);
+        suite_->Start(false);
+    }
+
+    void TearDown() override { suite_.reset(); }
+
+    QTemporaryDir dir_;
+    std::string appFolder_;
+    std::unique_ptr<SettingsStore> settings_;
+    FakeCredentialStore credentials_;
+    FakeLauncher launcher_;
+    FakeDialogs dialogs_;
+    FakeClock clock_;
+    FakeComponentFactory components_;
+    std::optional<Platform> platform_;
+    std::unique_ptr<AppSuite> suite_;
+};
+
+TEST_F(ComposerInSuiteTest, FillCreatesTheWindowWithoutShowingIt)
+{
+    EXPECT_EQ(suite_->Composer(), nullptr);
+    suite_->FillComposer("ann@x.org", "Re: news", "line 1\r\nline 2");
+    Form2* form = suite_->Composer();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_EQ(form->Text2->text(), QStringLiteral("ann@x.org"));
+    EXPECT_EQ(form->Text4->text(), QStringLiteral("Re: news"));
+    EXPECT_EQ(form->Body(), "line 1\r\nline 2");
+
+    // The same window again: its other fields keep what they held.
+    form->Text7->setText(QStringLiteral("a.zip"));
+    suite_->ShowComposer();
+    EXPECT_EQ(suite_->Composer(), form);
+    EXPECT_FALSE(form->isHidden());
+    EXPECT_EQ(form->Text7->text(), QStringLiteral("a.zip"));
+}
+
+TEST_F(ComposerInSuiteTest, ViewShowsThePreviewInTheMainWindowAndReturnMaximizes)
+{
+    suite_->ShowComposer();
+    Form2* form = suite_->Composer();
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->isMaximized());
+    form->SetBody("<b>preview</b>");
+    form->ViewClick();
+
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_EQ(ReadFileBytes(appFolder_ + "/view.htm").value_or(""), "<b>preview</b>\r\n");
+    ASSERT_FALSE(components_.views.empty());
+    ASSERT_FALSE(components_.views[0]->loads.empty());
+    EXPECT_EQ(components_.views[0]->loads.back(), "FILE://" + appFolder_ + "/view.htm");
+
+    // The main window's return button shows the composer again, maximized.
+    suite_->ShowComposer();
+    EXPECT_FALSE(form->isHidden());
+    EXPECT_TRUE(form->isMaximized());
+}
+
+TEST_F(ComposerInSuiteTest, ComposeQueueLeavesAQueueFileWithoutShowingTheWindow)
+{
+    clock_.now = LocalTime{2026, 12, 13, 8, 40, 2};
+    suite_->ComposeQueue("ann@x.org", "Re: news", "thanks\r\nbye");
+
+    Form2* form = suite_->Composer();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_EQ(ReadFileBytes(appFolder_ + "/queue/q121340" "2.txt").value_or("<missing>"),
+              "FROM: ann@x.org\r\nSUBJECT: Re: news\r\n\r\n\r\n\r\nthanks\r\nbye\r\n");
+    EXPECT_TRUE(form->Text2->text().isEmpty());
+    EXPECT_TRUE(form->Body().empty());
+    EXPECT_TRUE(form->MenuAction(QStringLiteral("&Mail Queued"))->isVisible());
+}
+
+}  // namespace
+}  // namespace tess
