@@ -1,0 +1,786 @@
+#include "components/curl_ftp_control.h"
+
+#include "components/ftp_listing_form.h"
+
+#include <curl/curl.h>
+
+#include <QMetaObject>
+
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace tess {
+
+namespace {
+
+enum Kind {
+    kLogon = 1,
+    kLogoff,
+    kChangeDir,
+    kMakeDir,
+    kRemoveDir,
+    kDeleteFile,
+    kRenameFile,
+    kGetFile,
+    kSendFile,
+    kSendString,
+    kQueryStatus,
+    kQuerySystem,
+    kListDir,
+};
+
+constexpr int kBusyCode = 11000;
+constexpr int kNotLoggedOnCode = 530;
+constexpr int kBadNameCode = 501;
+constexpr int kUnsupportedTypeCode = 504;
+// Measured on loopback against curl's own client (bench/ftp_bench.sh): larger buffers did not help.
+constexpr long kBufferSize = 100 * 1024;
+constexpr long kUploadBufferSize = 256 * 1024;
+
+void InitCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool HasLineBreak(const std::string& s)
+{
+    return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+// Percent-encodes every byte of a path except unreserved ones and "/".
+std::string EscapePath(const std::string& path)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// ftp://host/%2F<absolute path>, with a trailing "/" for a directory.
+std::string Url(const std::string& host, const std::string& absPath, bool directory)
+{
+    std::string rest = absPath.size() > 1 ? EscapePath(absPath.substr(1)) : std::string();
+    std::string url = "ftp://" + host + "/%2F" + rest;
+    if (directory && (rest.empty() || url.back() != '/')) {
+        url += '/';
+    }
+    return url;
+}
+
+// A bare IPv6 address needs brackets in a URL.
+std::string HostPart(const std::string& address)
+{
+    if (address.find(':') != std::string::npos && address.find('[') == std::string::npos &&
+        address.find(':') != address.rfind(':')) {
+        return "[" + address + "]";
+    }
+    return address;
+}
+
+}  // namespace
+
+struct CurlFtpControl::Job {
+    Job() = default;
+    explicit Job(int k)
+        : kind(k)
+    {
+    }
+
+    int kind = 0;
+    std::string host;
+    std::string user;
+    std::string password;
+    std::string cwd;
+    std::string a;  // directory, file or command, by kind
+    std::string b;  // second name (rename target, local file)
+    int type = Binary;
+};
+
+struct CurlFtpControl::Outcome {
+    int kind = 0;
+    bool ok = false;
+    std::string text;  // failure text, or the reply of SendString and the queries
+    int code = 0;
+    std::string cwd;
+    std::optional<std::string> listing;
+    std::string a;
+    std::string b;
+};
+
+// One server exchange as the debug stream shows it.
+struct Exchange {
+    std::string command;
+    std::vector<std::string> lines;
+    int code = 0;
+};
+
+class CurlFtpControl::Worker {
+public:
+    explicit Worker(CurlFtpControl* owner)
+        : owner_(owner)
+    {
+        InitCurlOnce();
+        thread_ = std::thread([this] { Loop(); });
+    }
+
+    ~Worker()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        abort = true;
+        cv_.notify_all();
+        thread_.join();
+        Reset();
+    }
+
+    void Post(Job job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job_ = std::move(job);
+        }
+        cv_.notify_all();
+    }
+
+    std::atomic<bool> abort{false};
+    std::atomic<long> bytes{0};
+
+private:
+    void Loop()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                cv_.wait(lock, [this] { return stop_ || job_.has_value(); });
+                if (stop_) {
+                    return;
+                }
+                job = std::move(*job_);
+                job_.reset();
+            }
+            Outcome outcome = Execute(job);
+            QMetaObject::invokeMethod(
+                owner_, [owner = owner_, outcome] { owner->Deliver(outcome); }, Qt::QueuedConnection);
+        }
+    }
+
+    Outcome Execute(const Job& job)
+    {
+        Outcome out;
+        out.kind = job.kind;
+        out.cwd = job.cwd;
+        out.a = job.a;
+        out.b = job.b;
+        switch (job.kind) {
+        case kLogon:
+            Reset();
+            ListInto(job, "", out, true);
+            break;
+        case kLogoff:
+            Reset();
+            out.ok = true;
+            break;
+        case kChangeDir: {
+            std::string dir = ResolveRemotePath(job.cwd, job.a);
+            if (ListInto(job, dir, out, false, {"CWD " + dir})) {
+                out.cwd = dir;
+            }
+            break;
+        }
+        case kMakeDir:
+            ListInto(job, job.cwd, out, false, {"MKD " + ResolveRemotePath(job.cwd, job.a)});
+            break;
+        case kRemoveDir:
+            ListInto(job, job.cwd, out, false, {"RMD " + ResolveRemotePath(job.cwd, job.a)});
+            break;
+        case kDeleteFile:
+            ListInto(job, job.cwd, out, false, {"DELE " + FilePath(job.cwd, job.a)});
+            break;
+        case kRenameFile:
+            if (ListInto(job, job.cwd, out, false,
+                         {"RNFR " + FilePath(job.cwd, job.a), "RNTO " + FilePath(job.cwd, job.b)})) {
+                out.code = ReplyTo("RNTO").code;
+            }
+            break;
+        case kGetFile:
+            GetFile(job, out);
+            break;
+        case kSendFile:
+            if (SendFile(job, out)) {
+                // The file is there even when the new listing cannot be had.
+                Outcome listed = out;
+                if (ListInto(job, job.cwd, listed, false)) {
+                    out = listed;
+                }
+                out.ok = true;
+            }
+            break;
+        case kSendString:
+            Command(job, job.a, out);
+            break;
+        case kQueryStatus:
+            Command(job, "STAT", out);
+            break;
+        case kQuerySystem:
+            Command(job, "SYST", out);
+            break;
+        case kListDir:
+            ListInto(job, job.cwd, out, false);
+            break;
+        }
+        return out;
+    }
+
+    static std::string FilePath(const std::string& cwd, const std::string& name)
+    {
+        if (!name.empty() && name[0] == '/') {
+            return name;
+        }
+        return cwd == "/" ? "/" + name : cwd + "/" + name;
+    }
+
+    void Reset()
+    {
+        if (curl_) {
+            curl_easy_cleanup(curl_);
+            curl_ = nullptr;
+        }
+        if (multi_) {
+            curl_multi_cleanup(multi_);  // says QUIT on the connection it keeps
+            multi_ = nullptr;
+        }
+    }
+
+    // The handle's request, driven through a multi handle that keeps the connection. libcurl 7.88
+    // can sit out its full one-second wait when a reused connection's reply is already buffered;
+    // short waits keep the state machine moving.
+    CURLcode Perform()
+    {
+        if (!multi_) {
+            multi_ = curl_multi_init();
+        }
+        curl_multi_add_handle(multi_, curl_);
+        int running = 1;
+        CURLcode rc = CURLE_OK;
+        while (running) {
+            CURLMcode mc = curl_multi_perform(multi_, &running);
+            if (mc != CURLM_OK) {
+                rc = CURLE_FAILED_INIT;
+                break;
+            }
+            if (running) {
+                curl_multi_poll(multi_, nullptr, 0, 10, nullptr);
+            }
+        }
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl_) {
+                rc = msg->data.result;
+            }
+        }
+        curl_multi_remove_handle(multi_, curl_);
+        return rc;
+    }
+
+    // Options every request shares; the handle (and its connection) survives curl_easy_reset.
+    void Prepare(const Job& job, const std::string& url)
+    {
+        if (!curl_) {
+            curl_ = curl_easy_init();
+        }
+        curl_easy_reset(curl_);
+        exchanges_.clear();
+        curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl_, CURLOPT_USERNAME, job.user.c_str());
+        curl_easy_setopt(curl_, CURLOPT_PASSWORD, job.password.c_str());
+        curl_easy_setopt(curl_, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+        curl_easy_setopt(curl_, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+        curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, 30L);
+        curl_easy_setopt(curl_, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
+        curl_easy_setopt(curl_, CURLOPT_BUFFERSIZE, kBufferSize);
+        curl_easy_setopt(curl_, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
+        curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &Worker::OnProgress);
+        curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(curl_, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(curl_, CURLOPT_DEBUGFUNCTION, &Worker::OnDebug);
+        curl_easy_setopt(curl_, CURLOPT_DEBUGDATA, this);
+    }
+
+    // Runs the quote commands (if any) and lists dir ("" for the log-on folder) into out.
+    bool ListInto(const Job& job, const std::string& dir, Outcome& out, bool logon,
+                  const std::vector<std::string>& quote = {})
+    {
+        std::string url = dir.empty() ? "ftp://" + HostPart(job.host) + "/" : Url(HostPart(job.host), dir, true);
+        Prepare(job, url);
+        std::string body;
+        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Worker::OnString);
+        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body);
+        curl_slist* list = nullptr;
+        for (const std::string& q : quote) {
+            list = curl_slist_append(list, q.c_str());
+        }
+        curl_easy_setopt(curl_, CURLOPT_QUOTE, list);
+        CURLcode rc = Perform();
+        curl_easy_setopt(curl_, CURLOPT_QUOTE, nullptr);
+        curl_slist_free_all(list);
+        if (rc != CURLE_OK) {
+            Fail(rc, out);
+            if (logon) {
+                Reset();
+            }
+            return false;
+        }
+        if (logon) {
+            char* entry = nullptr;
+            curl_easy_getinfo(curl_, CURLINFO_FTP_ENTRY_PATH, &entry);
+            out.cwd = entry && entry[0] == '/' ? ResolveRemotePath("/", entry) : "/";
+        }
+        out.listing = FormListing(body);
+        out.ok = true;
+        return true;
+    }
+
+    void Command(const Job& job, const std::string& command, Outcome& out)
+    {
+        Prepare(job, Url(HostPart(job.host), job.cwd, true));
+        curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
+        // "*": a refusal is an answer to show, not a failure of the request.
+        curl_slist* list = curl_slist_append(nullptr, ("*" + command).c_str());
+        curl_easy_setopt(curl_, CURLOPT_QUOTE, list);
+        CURLcode rc = Perform();
+        curl_easy_setopt(curl_, CURLOPT_QUOTE, nullptr);
+        curl_slist_free_all(list);
+        if (rc != CURLE_OK) {
+            Fail(rc, out);
+            return;
+        }
+        const Exchange& reply = ReplyTo(command);
+        std::string text;
+        for (const std::string& line : reply.lines) {
+            std::string l = line;
+            if (l.size() >= 4 && std::isdigit(static_cast<unsigned char>(l[0])) && (l[3] == ' ' || l[3] == '-')) {
+                l = l.substr(4);
+            }
+            text += (text.empty() ? "" : "\r\n") + l;
+        }
+        out.text = text;
+        out.code = reply.code;
+        out.ok = true;
+    }
+
+    void GetFile(const Job& job, Outcome& out)
+    {
+        std::string local = job.b;
+        std::string temp = local + ".partXXXXXX";
+        int fd = mkstemp(temp.data());
+        FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
+        if (!file) {
+            if (fd >= 0) {
+                close(fd);
+                unlink(temp.c_str());
+            }
+            out.text = "The local file cannot be written";
+            out.code = CURLE_WRITE_ERROR;
+            return;
+        }
+        Prepare(job, Url(HostPart(job.host), FilePath(job.cwd, job.a), false));
+        curl_easy_setopt(curl_, CURLOPT_TRANSFERTEXT, job.type == Ascii ? 1L : 0L);
+        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Worker::OnFile);
+        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, file);
+        counting_ = true;
+        CURLcode rc = Perform();
+        counting_ = false;
+        bool written = fflush(file) == 0;
+        written = fclose(file) == 0 && written;
+        if (rc != CURLE_OK || !written || std::rename(temp.c_str(), local.c_str()) != 0) {
+            unlink(temp.c_str());
+            if (rc != CURLE_OK) {
+                Fail(rc, out);
+            } else {
+                out.text = "The local file cannot be written";
+                out.code = CURLE_WRITE_ERROR;
+            }
+            return;
+        }
+        out.ok = true;
+    }
+
+    bool SendFile(const Job& job, Outcome& out)
+    {
+        std::string local = job.b;
+        FILE* file = std::fopen(local.c_str(), "rb");
+        if (!file) {
+            out.text = "The local file cannot be read";
+            out.code = CURLE_READ_ERROR;
+            return false;
+        }
+        Prepare(job, Url(HostPart(job.host), FilePath(job.cwd, job.a), false));
+        curl_easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
+        if (job.type == Ascii) {
+            // Text goes over the wire with CR LF line ends; the server writes its own.
+            curl_easy_setopt(curl_, CURLOPT_TRANSFERTEXT, 1L);
+            curl_easy_setopt(curl_, CURLOPT_CRLF, 1L);
+        }
+        curl_easy_setopt(curl_, CURLOPT_READFUNCTION, &Worker::OnRead);
+        curl_easy_setopt(curl_, CURLOPT_READDATA, file);
+        counting_ = true;
+        CURLcode rc = Perform();
+        counting_ = false;
+        std::fclose(file);
+        if (rc != CURLE_OK) {
+            Fail(rc, out);
+            return false;
+        }
+        return true;
+    }
+
+    // The failure as the server gave it when it refused the last command, else libcurl's.
+    void Fail(CURLcode rc, Outcome& out)
+    {
+        if (rc == CURLE_ABORTED_BY_CALLBACK) {
+            out.text = "Request canceled";
+            out.code = rc;
+            return;
+        }
+        if (!exchanges_.empty() && exchanges_.back().code >= 400) {
+            const Exchange& last = exchanges_.back();
+            out.text = last.lines.empty() ? std::string() : last.lines.back();
+            out.code = last.code;
+            return;
+        }
+        out.text = curl_easy_strerror(rc);
+        out.code = rc;
+    }
+
+    const Exchange& ReplyTo(const std::string& command)
+    {
+        static const Exchange none;
+        for (auto it = exchanges_.rbegin(); it != exchanges_.rend(); ++it) {
+            if (it->command == command || it->command.rfind(command + " ", 0) == 0) {
+                return *it;
+            }
+        }
+        return none;
+    }
+
+    static int OnProgress(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
+    {
+        (void)dltotal;
+        (void)ultotal;
+        auto* w = static_cast<Worker*>(self);
+        curl_off_t now = dlnow > 0 ? dlnow : ulnow;
+        if (w->counting_ && now > 0) {
+            w->bytes = static_cast<long>(now);
+        }
+        return w->abort ? 1 : 0;
+    }
+
+    static int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* self)
+    {
+        auto* w = static_cast<Worker*>(self);
+        std::string text(data, size);
+        if (type == CURLINFO_HEADER_OUT) {
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+                text.pop_back();
+            }
+            // The password never leaves this handler.
+            if (text.rfind("PASS ", 0) == 0) {
+                text = "PASS";
+            }
+            w->exchanges_.push_back({text, {}, 0});
+        } else if (type == CURLINFO_HEADER_IN) {
+            if (w->exchanges_.empty() || w->exchanges_.back().code != 0) {
+                w->exchanges_.push_back({});
+            }
+            Exchange& ex = w->exchanges_.back();
+            std::size_t pos = 0;
+            while (pos < text.size()) {
+                std::size_t end = text.find('\n', pos);
+                std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+                pos = end == std::string::npos ? text.size() : end + 1;
+                while (!line.empty() && line.back() == '\r') {
+                    line.pop_back();
+                }
+                ex.lines.push_back(line);
+                if (line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0])) &&
+                    std::isdigit(static_cast<unsigned char>(line[1])) &&
+                    std::isdigit(static_cast<unsigned char>(line[2])) && line[3] == ' ') {
+                    ex.code = std::stoi(line.substr(0, 3));
+                }
+            }
+        }
+        return 0;
+    }
+
+    static size_t OnString(char* data, size_t size, size_t count, void* target)
+    {
+        static_cast<std::string*>(target)->append(data, size * count);
+        return size * count;
+    }
+
+    static size_t OnFile(char* data, size_t size, size_t count, void* file)
+    {
+        return std::fwrite(data, size, count, static_cast<FILE*>(file));
+    }
+
+    static size_t OnRead(char* data, size_t size, size_t count, void* file)
+    {
+        size_t n = std::fread(data, size, count, static_cast<FILE*>(file));
+        if (n == 0 && std::ferror(static_cast<FILE*>(file))) {
+            return CURL_READFUNC_ABORT;
+        }
+        return n;
+    }
+
+    CurlFtpControl* owner_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::optional<Job> job_;
+    bool stop_ = false;
+    CURL* curl_ = nullptr;
+    CURLM* multi_ = nullptr;
+    std::vector<Exchange> exchanges_;
+    bool counting_ = false;  // a file transfer runs: its progress is BytesTransferred
+};
+
+CurlFtpControl::CurlFtpControl(QObject* parent)
+    : FtpControl(parent)
+    , worker_(std::make_unique<Worker>(this))
+{
+}
+
+CurlFtpControl::~CurlFtpControl() = default;
+
+long CurlFtpControl::BytesTransferred() const
+{
+    return worker_->bytes;
+}
+
+void CurlFtpControl::SetBytesTransferred(long value)
+{
+    worker_->bytes = value;
+}
+
+std::string CurlFtpControl::DirectoryListing() const
+{
+    return listing_;
+}
+
+void CurlFtpControl::FailLater(const std::string& text, int code)
+{
+    QMetaObject::invokeMethod(
+        this, [this, text, code] { Q_EMIT RequestFailed(text, code); }, Qt::QueuedConnection);
+}
+
+void CurlFtpControl::Start(Job job)
+{
+    if (busy_) {
+        FailLater("The FTP control is busy", kBusyCode);
+        return;
+    }
+    if (!loggedOn_ && job.kind != kLogon && job.kind != kLogoff) {
+        FailLater("Not logged on", kNotLoggedOnCode);
+        return;
+    }
+    if (HasLineBreak(job.a) || (job.kind == kRenameFile && HasLineBreak(job.b))) {
+        FailLater("A name or command may not hold a line break", kBadNameCode);
+        return;
+    }
+    if ((job.kind == kGetFile || job.kind == kSendFile) && job.type == Ebcdic) {
+        FailLater("EBCDIC transfers are not supported", kUnsupportedTypeCode);
+        return;
+    }
+    job.host = HostAddress;
+    job.user = FtpUser;
+    job.password = FtpPassword;
+    job.cwd = cwd_;
+    busy_ = true;
+    busyKind_ = job.kind;
+    worker_->abort = false;
+    worker_->Post(std::move(job));
+}
+
+void CurlFtpControl::Deliver(const Outcome& o)
+{
+    busy_ = false;
+    busyKind_ = 0;
+    if (o.listing) {
+        listing_ = *o.listing;
+    }
+    if (!o.ok) {
+        if (o.kind == kLogon) {
+            loggedOn_ = false;
+        }
+        Q_EMIT RequestFailed(o.text, o.code);
+        return;
+    }
+    cwd_ = o.cwd;
+    switch (o.kind) {
+    case kLogon:
+        loggedOn_ = true;
+        Q_EMIT LoggedOn();
+        break;
+    case kLogoff:
+        loggedOn_ = false;
+        listing_.clear();
+        cwd_ = "/";
+        Q_EMIT LoggedOff();
+        break;
+    case kChangeDir:
+        Q_EMIT DirChanged(o.cwd);
+        break;
+    case kMakeDir:
+        Q_EMIT DirMade(o.a);
+        break;
+    case kRemoveDir:
+        Q_EMIT DirRemoved(o.a);
+        break;
+    case kDeleteFile:
+        Q_EMIT FileDeleted(o.a);
+        break;
+    case kRenameFile:
+        Q_EMIT FileRenamed(o.a, o.b, o.code);
+        break;
+    case kGetFile:
+        Q_EMIT FileReceived(o.a, o.b);
+        break;
+    case kSendFile:
+        Q_EMIT FileSent(o.b, o.a);
+        break;
+    case kSendString:
+        Q_EMIT StringSent(o.a, o.text, o.code);
+        break;
+    case kQueryStatus:
+        Q_EMIT InfoReply("STATUS", o.text, o.code);
+        break;
+    case kQuerySystem:
+        Q_EMIT InfoReply("SYSTEM", o.text, o.code);
+        break;
+    default:
+        break;
+    }
+}
+
+void CurlFtpControl::Logon()
+{
+    Start(Job(kLogon));
+}
+
+void CurlFtpControl::Logoff()
+{
+    Start(Job(kLogoff));
+}
+
+void CurlFtpControl::ChangeDir()
+{
+    Job job(kChangeDir);
+    job.a = RemoteDir;
+    Start(std::move(job));
+}
+
+void CurlFtpControl::MakeDir()
+{
+    Job job(kMakeDir);
+    job.a = RemoteDir;
+    Start(std::move(job));
+}
+
+void CurlFtpControl::RemoveDir()
+{
+    Job job(kRemoveDir);
+    job.a = RemoteDir;
+    Start(std::move(job));
+}
+
+void CurlFtpControl::DeleteFile()
+{
+    Job job(kDeleteFile);
+    job.a = DeleteName;
+    Start(std::move(job));
+}
+
+void CurlFtpControl::RenameFile()
+{
+    Job job(kRenameFile);
+    job.a = RenameFrom;
+    job.b = RenameTo;
+    Start(std::move(job));
+}
+
+void CurlFtpControl::GetFile()
+{
+    Job job(kGetFile);
+    job.a = RemoteFile;
+    job.b = LocalFile;
+    job.type = TransferType;
+    Start(std::move(job));
+}
+
+void CurlFtpControl::SendFile()
+{
+    Job job(kSendFile);
+    job.a = RemoteFile;
+    job.b = LocalFile;
+    job.type = TransferType;
+    Start(std::move(job));
+}
+
+void CurlFtpControl::SendString()
+{
+    Job job(kSendString);
+    job.a = CommandString;
+    Start(std::move(job));
+}
+
+void CurlFtpControl::QueryStatus()
+{
+    Start(Job(kQueryStatus));
+}
+
+void CurlFtpControl::QuerySystem()
+{
+    Start(Job(kQuerySystem));
+}
+
+void CurlFtpControl::CancelRequest()
+{
+    if (busy_) {
+        worker_->abort = true;
+    }
+}
+
+void CurlFtpControl::CancelTransfer()
+{
+    if (busy_ && (busyKind_ == kGetFile || busyKind_ == kSendFile)) {
+        worker_->abort = true;
+    }
+}
+
+void CurlFtpControl::ListDir()
+{
+    Start(Job(kListDir));
+}
+
+}  // namespace tess

@@ -1,0 +1,47 @@
+#include "ftp/ftp_listing.h"
+
+#include "platform/like.h"
+
+#include <cctype>
+
+namespace tess {
+
+ListingSplit SplitListing(const std::string& listing)
+{
+    ListingSplit split;
+    split.dirs.push_back("..");
+    std::size_t pos = listing.find("\r\n");
+    if (pos == std::string::npos) {
+        return split;
+    }
+    pos += 2;
+    for (;;) {
+        std::size_t end = listing.find("\r\n", pos);
+        if (end == std::string::npos) {
+            break;
+        }
+        std::string line = listing.substr(pos, end - pos);
+        pos = end + 2;
+        std::size_t space = line.rfind(' ');
+        std::string name = space == std::string::npos ? line : line.substr(space + 1);
+        bool isDir = !line.empty() && std::toupper(static_cast<unsigned char>(line[0])) == 'D';
+        (isDir ? split.dirs : split.files).push_back(name);
+    }
+    return split;
+}
+
+bool NamesFile(const std::string& path)
+{
+    return !path.empty() && Like(path, "*.*");
+}
+
+int LinkedTransferType(const std::string& path)
+{
+    std::string upper = path;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return Like(upper, "*.TXT") || Like(upper, "*.HTM*") ? 1 : 2;
+}
+
+}  // namespace tess

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tess {
+
+// The two lists the FTP window shows for one directory listing.
+struct ListingSplit {
+    std::vector<std::string> dirs;   // ".." first
+    std::vector<std::string> files;
+};
+
+// Splits a listing of a header line and then one "ls -l" line per entry, each ended by CR LF.
+// The header line never shows; a text without CR LF gives only "..". The name is the text after a
+// line's last space (the whole line without one); a line starting with "d" or "D" is a directory.
+// A last line without CR LF is left out.
+ListingSplit SplitListing(const std::string& listing);
+
+// A remote path from an "FTP://" address names a file (and is fetched after log-on) when it holds a
+// dot.
+bool NamesFile(const std::string& path);
+
+// The transfer type for fetching that file: 1 (ASCII) for text and HTML pages, else 2 (binary).
+int LinkedTransferType(const std::string& path);
+
+}  // namespace tess

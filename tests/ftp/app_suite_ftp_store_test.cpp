@@ -1,0 +1,99 @@
+#include "app/app_suite.h"
+#include "ftp/ftpform.h"
+#include "platform/platform.h"
+#include "platform/sqlite_settings_store.h"
+#include "store/bank1.h"
+#include "tests/fakes/fake_components.h"
+#include "tests/fakes/fake_platform.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace tess {
+namespace {
+
+std::string Utf8(const QString& s)
+{
+    return s.toUtf8().toStdString();
+}
+
+template <typename W>
+std::vector<W*> Windows()
+{
+    std::vector<W*> found;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<W*>(w)) {
+            found.push_back(window);
+        }
+    }
+    return found;
+}
+
+class SuiteFtpStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        settings_ = std::make_unique<SqliteSettingsStore>(Utf8(dir_.path()) + "/settings.sqlite3");
+        platform_.emplace(Platform{*settings_, credentials_, launcher_, dialogs_, clock_, Utf8(dir_.path())});
+        suite_ = std::make_unique<AppSuite>(*platform_, components_);
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<SqliteSettingsStore> settings_;
+    FakeCredentialStore credentials_;
+    FakeLauncher launcher_;
+    FakeDialogs dialogs_;
+    FakeClock clock_;
+    FakeComponentFactory components_;
+    std::optional<Platform> platform_;
+    std::unique_ptr<AppSuite> suite_;
+};
+
+TEST_F(SuiteFtpStoreTest, FtpWindowIsMadeOnceAndKeepsItsConnectionWhenClosed)
+{
+    suite_->OpenFtpAddress("ftp.example", "pub/readme.txt");
+    ASSERT_EQ(Windows<ftpform>().size(), 1u);
+    ftpform* f = Windows<ftpform>()[0];
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(f->Text5->isVisible());
+    EXPECT_EQ(Utf8(f->Text5->text()), "pub/readme.txt");
+    EXPECT_EQ(Utf8(f->server_txt->text()), "ftp.example");
+    EXPECT_TRUE(components_.ftps.at(0)->calls.empty()) << "the hand-over does not log on";
+
+    f->dirlist->addItem(QStringLiteral(".."));
+    f->Command16->click();
+    EXPECT_FALSE(f->isVisible());
+    suite_->ShowFtp();
+    EXPECT_EQ(Windows<ftpform>(), std::vector<ftpform*>{f});
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->dirlist->count(), 0);
+    EXPECT_EQ(Utf8(f->server_txt->text()), "");
+    EXPECT_EQ(components_.ftps.size(), 1u);
+    EXPECT_TRUE(components_.ftps.at(0)->calls.empty());
+}
+
+TEST_F(SuiteFtpStoreTest, StoreAddressReplacesOnlyTheAddressBox)
+{
+    suite_->OpenStore("http://shop.example/a.xxx");
+    ASSERT_EQ(Windows<bank1>().size(), 1u);
+    bank1* b = Windows<bank1>()[0];
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_EQ(Utf8(b->Text3->text()), "http://shop.example/a.xxx");
+    b->List1->addItem(QStringLiteral("Lamp $7"));
+    suite_->OpenStore("http://shop.example/b.xxx");
+    EXPECT_EQ(Windows<bank1>(), std::vector<bank1*>{b});
+    EXPECT_EQ(Utf8(b->Text3->text()), "http://shop.example/b.xxx");
+    EXPECT_EQ(b->List1->count(), 1);
+}
+
+}  // namespace
+}  // namespace tess

@@ -1,0 +1,384 @@
+#include "ftp/ftpform.h"
+#include "ftp/picture_button.h"
+#include "platform/platform.h"
+#include "platform/sqlite_settings_store.h"
+#include "tests/fakes/fake_components.h"
+#include "tests/fakes/fake_platform.h"
+#include "tests/ftp/stub_suite.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tess {
+namespace {
+
+std::string Utf8(const QString& s)
+{
+    return s.toUtf8().toStdString();
+}
+
+std::vector<std::string> Items(QListWidget* list)
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < list->count(); ++i) {
+        items.push_back(Utf8(list->item(i)->text()));
+    }
+    return items;
+}
+
+const std::string kListing =
+    "total 3\r\n"
+    "drwxr-xr-x   2 root     root         4096 Dec 13 18:26 subdir\r\n"
+    "-rw-r--r--   1 root     root           22 Dec 13 18:25 readme.txt\r\n"
+    "-rw-r--r--   1 root     root           22 Dec 13 18:25 my notes.txt\r\n";
+
+class FtpFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        settings_ = std::make_unique<SqliteSettingsStore>(Utf8(dir_.path()) + "/settings.sqlite3");
+    }
+
+    ftpform& Form()
+    {
+        if (!form_) {
+            platform_.emplace(Platform{*settings_, credentials_, launcher_, dialogs_, clock_, Utf8(dir_.path())});
+            suite_ = std::make_unique<StubSuite>(*platform_, components_);
+            form_ = std::make_unique<ftpform>(*suite_);
+        }
+        return *form_;
+    }
+
+    FakeFtpControl& Ftp() { return *components_.ftps.at(0); }
+    FakeHostLookup& Lookup() { return *components_.lookups.at(0); }
+
+    // Logs on to "ftp.example" through the lookup, the control answering with kListing.
+    void LogOn(const std::string& path = "")
+    {
+        if (!path.empty()) {
+            Form().OpenAddress("ftp.example", path);
+        } else {
+            Form().server_txt->setText(QStringLiteral("ftp.example"));
+        }
+        Form().LogonClicked();
+        Q_EMIT Lookup().AddressFound("192.0.2.7");
+        Ftp().listing = kListing;
+        Q_EMIT Ftp().LoggedOn();
+    }
+
+    std::string Status() { return Utf8(Form().text3->toPlainText()); }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<SqliteSettingsStore> settings_;
+    FakeCredentialStore credentials_;
+    FakeLauncher launcher_;
+    FakeDialogs dialogs_;
+    FakeClock clock_;
+    FakeComponentFactory components_;
+    std::optional<Platform> platform_;
+    std::unique_ptr<StubSuite> suite_;
+    std::unique_ptr<ftpform> form_;
+};
+
+TEST_F(FtpFormTest, OpensReadyForAnAnonymousBinaryLogon)
+{
+    ftpform& f = Form();
+    EXPECT_EQ(Utf8(f.windowTitle()), "Tessarine FTP");
+    EXPECT_TRUE(f.Option1[2]->isChecked());
+    EXPECT_EQ(Ftp().TransferType, 2);
+    EXPECT_EQ(f.dirlist->count(), 0);
+    EXPECT_EQ(f.filelist->count(), 0);
+    EXPECT_EQ(Utf8(f.username_txt->text()), "anonymous");
+    EXPECT_EQ(Utf8(f.password_txt->text()), "guest@tessarine.invalid");
+    EXPECT_EQ(f.password_txt->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(f.Text5->isVisibleTo(&f));
+    EXPECT_FALSE(f.Timer1->isActive());
+    EXPECT_EQ(f.Timer1->interval(), 100);
+    EXPECT_FALSE(f.BusyPointer());
+    // The off-window controls lie beyond the fixed window's right edge.
+    for (QWidget* w : std::initializer_list<QWidget*>{f.Command1, f.Command3, f.Command4, f.Command5, f.Command12,
+                                                      f.Command9, f.Command13, f.Command14, f.Text1, f.Text2, f.Text4}) {
+        EXPECT_GE(w->x(), f.width());
+    }
+}
+
+TEST_F(FtpFormTest, AnonymousPasswordComesFromTheSettings)
+{
+    settings_->Write("Settings", kDefaultFtpPasswordKey, "me@example.org");
+    EXPECT_EQ(Utf8(Form().password_txt->text()), "me@example.org");
+}
+
+TEST_F(FtpFormTest, LogonLooksUpTheServerAndListsTheDirectory)
+{
+    Form().server_txt->setText(QStringLiteral("ftp.example"));
+    Form().username_txt->setText(QStringLiteral("tess"));
+    Form().password_txt->setText(QStringLiteral("pw"));
+    Form().LogonClicked();
+    EXPECT_TRUE(Form().BusyPointer());
+    EXPECT_EQ(Lookup().lookups, std::vector<std::string>{"ftp.example"});
+    Q_EMIT Lookup().AddressFound("192.0.2.7");
+    EXPECT_EQ(Status(), "192.0.2.7");
+    EXPECT_EQ(Ftp().calls, std::vector<std::string>{"Logon 192.0.2.7 tess pw"});
+    Ftp().listing = kListing;
+    Q_EMIT Ftp().LoggedOn();
+    EXPECT_EQ(Status(), "Logged In!");
+    EXPECT_EQ(Items(Form().dirlist), (std::vector<std::string>{"..", "subdir"}));
+    EXPECT_EQ(Items(Form().filelist), (std::vector<std::string>{"readme.txt", "notes.txt"}));
+    EXPECT_FALSE(Form().BusyPointer());
+
+    // The off-window Logon does the same.
+    Form().Command1->click();
+    EXPECT_EQ(Lookup().lookups.size(), 2u);
+}
+
+struct LinkedCase {
+    const char* path;
+    const char* saveAnswer;
+    const char* expectedCall;  // null: nothing fetched
+    bool listed;
+};
+
+class FtpFormLinkedTest : public FtpFormTest, public ::testing::WithParamInterface<LinkedCase> {};
+
+TEST_P(FtpFormLinkedTest, FetchesTheLinkedFileAfterLogon)
+{
+    const LinkedCase& c = GetParam();
+    dialogs_.answers = {c.saveAnswer};
+    LogOn(c.path);
+    std::vector<std::string> calls(Ftp().calls.begin() + 1, Ftp().calls.end());
+    if (c.expectedCall) {
+        EXPECT_EQ(calls, std::vector<std::string>{c.expectedCall});
+        EXPECT_TRUE(Form().Timer1->isActive());
+        EXPECT_TRUE(Form().BusyPointer());
+    } else {
+        EXPECT_TRUE(calls.empty());
+        EXPECT_FALSE(Form().Timer1->isActive());
+        EXPECT_FALSE(Form().BusyPointer());
+    }
+    EXPECT_EQ(Form().dirlist->count() > 0, c.listed);
+    // The option buttons keep the user's choice whatever type the fetch used.
+    EXPECT_TRUE(Form().Option1[2]->isChecked());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FtpFormLinkedTest,
+    ::testing::Values(LinkedCase{"pub/readme.txt", "/tmp/r.txt", "GetFile pub/readme.txt /tmp/r.txt 1", false},
+                      LinkedCase{"docs/INDEX.HTML", "/tmp/i.html", "GetFile docs/INDEX.HTML /tmp/i.html 1", false},
+                      LinkedCase{"pub/tool.zip", "/tmp/t.zip", "GetFile pub/tool.zip /tmp/t.zip 2", false},
+                      LinkedCase{"pub/tool.zip", "", nullptr, false},
+                      LinkedCase{"pub/dir", "unused", nullptr, true},
+                      LinkedCase{"", "unused", nullptr, true}));
+
+TEST_F(FtpFormTest, LinkedFetchTypeStaysForTheNextGetUntilAnOptionIsClicked)
+{
+    dialogs_.answers = {"/tmp/r.txt", "/tmp/again.txt", "/tmp/third.bin"};
+    LogOn("pub/readme.txt");
+    Q_EMIT Ftp().FileReceived("pub/readme.txt", "/tmp/r.txt");
+    EXPECT_EQ(Status(), "File Saved");
+    EXPECT_EQ(Ftp().calls.back(), "ListDir");
+    Form().filelist->addItem(QStringLiteral("other.bin"));
+    Form().filelist->setCurrentRow(0);
+    Form().GetClicked();
+    EXPECT_EQ(Ftp().calls.back(), "GetFile other.bin /tmp/again.txt 1");
+    Form().Option1[2]->click();
+    Form().GetClicked();
+    EXPECT_EQ(Ftp().calls.back(), "GetFile other.bin /tmp/third.bin 2");
+
+    // The path stays for a second log-on in the same window.
+    EXPECT_EQ(Utf8(Form().Text5->text()), "pub/readme.txt");
+}
+
+struct CommandCase {
+    const char* what;
+    std::function<void(ftpform&)> press;
+    std::vector<std::string> answers;
+    std::vector<std::string> prompts;  // "kind:text"
+    std::string call;
+    std::string status;  // text3 afterwards ("-" when unchanged)
+};
+
+class FtpFormCommandTest : public FtpFormTest, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(FtpFormCommandTest, AsksAndRequests)
+{
+    const CommandCase& c = GetParam();
+    LogOn();
+    Form().filelist->setCurrentRow(0);  // "readme.txt"
+    Form().text3->setPlainText(QStringLiteral("before"));
+    dialogs_.answers.assign(c.answers.begin(), c.answers.end());
+    c.press(Form());
+    std::vector<std::string> prompts;
+    for (const auto& s : dialogs_.shown) {
+        prompts.push_back(s.kind + ":" + s.text);
+    }
+    EXPECT_EQ(prompts, c.prompts) << c.what;
+    EXPECT_EQ(Ftp().calls.back(), c.call) << c.what;
+    EXPECT_EQ(Status(), c.status == "-" ? "before" : c.status) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, FtpFormCommandTest,
+    ::testing::Values(
+        CommandCase{"ChDir", [](ftpform& f) { f.Command2->click(); }, {"sub"}, {"input:New Directory"}, "ChangeDir sub", "-"},
+        CommandCase{"ChDir cancelled passes the empty answer", [](ftpform& f) { f.Command2->click(); }, {}, {"input:New Directory"}, "ChangeDir ", "-"},
+        CommandCase{"dirlist double-click", [](ftpform& f) { f.DirlistDoubleClicked(f.dirlist->item(0)); }, {}, {}, "ChangeDir ..", "-"},
+        CommandCase{"MkDir", [](ftpform& f) { f.Command6->click(); }, {"new"}, {"input:Enter New Directory Name"}, "MakeDir new", "-"},
+        CommandCase{"RmDir", [](ftpform& f) { f.Command11->click(); }, {"old"}, {"input:Enter Directory Name to Remove"}, "RemoveDir old", "-"},
+        CommandCase{"Rename", [](ftpform& f) { f.Command10->click(); }, {"b.txt"}, {"input:RENAME To"}, "RenameFile readme.txt b.txt", "-"},
+        CommandCase{"Delete picture", [](ftpform& f) { f.DeleteClicked(); }, {}, {}, "DeleteFile readme.txt", "-"},
+        CommandCase{"DeleteFile", [](ftpform& f) { f.Command9->click(); }, {"x.bin"}, {"input:Filename to Delete"}, "DeleteFile x.bin", "-"},
+        CommandCase{"Get", [](ftpform& f) { f.Command7->click(); }, {"/tmp/a"}, {"save:"}, "GetFile readme.txt /tmp/a 2", "-"},
+        CommandCase{"filelist double-click", [](ftpform& f) { f.FilelistDoubleClicked(f.filelist->item(1)); }, {"/tmp/n"}, {"save:"}, "GetFile notes.txt /tmp/n 2", "-"},
+        CommandCase{"Send", [](ftpform& f) { f.Command8->click(); }, {"up.txt", "/tmp/up.txt"}, {"input:Remote File Name", "open:"}, "SendFile up.txt /tmp/up.txt 2", "-"},
+        CommandCase{"Send in ASCII", [](ftpform& f) { f.Option1[1]->click(); f.Command8->click(); }, {"up.txt", "/tmp/up.txt"}, {"input:Remote File Name", "open:"}, "SendFile up.txt /tmp/up.txt 1", "-"},
+        CommandCase{"SendString", [](ftpform& f) { f.Command12->click(); }, {"NOOP"}, {"input:Enter a string to send to FTP server"}, "SendString NOOP", "-"},
+        CommandCase{"Status", [](ftpform& f) { f.Command4->click(); }, {}, {}, "QueryStatus", "-"},
+        CommandCase{"System", [](ftpform& f) { f.Command5->click(); }, {}, {}, "QuerySystem", "-"},
+        CommandCase{"Cancel picture", [](ftpform& f) { f.CancelClicked(); }, {}, {}, "CancelRequest", "Request Canceled"},
+        CommandCase{"CancelRequest", [](ftpform& f) { f.Command14->click(); }, {}, {}, "CancelRequest", "Request Canceled"},
+        CommandCase{"CancelTransfer", [](ftpform& f) { f.Command13->click(); }, {}, {}, "CancelTransfer", "Transfer Canceled"},
+        CommandCase{"Logoff", [](ftpform& f) { f.Command3->click(); }, {}, {}, "Logoff", "-"}));
+
+TEST_F(FtpFormTest, CancelledFileDialogsEndTheCommandQuietly)
+{
+    LogOn();
+    std::size_t before = Ftp().calls.size();
+    Form().filelist->setCurrentRow(0);
+    Form().GetClicked();
+    dialogs_.answers = {"remote.txt"};
+    Form().SendClicked();
+    EXPECT_EQ(Ftp().calls.size(), before);
+    EXPECT_FALSE(Form().BusyPointer());
+    EXPECT_FALSE(Form().Timer1->isActive());
+}
+
+TEST_F(FtpFormTest, TransferShowsProgressUntilTheFileArrives)
+{
+    LogOn();
+    Form().Label3->setText(QStringLiteral("old"));
+    dialogs_.answers = {"/tmp/readme.txt"};
+    Ftp().bytes = 99;
+    Form().filelist->setCurrentRow(0);
+    Form().GetClicked();
+    EXPECT_EQ(Ftp().bytes, 0);
+    EXPECT_EQ(Utf8(Form().Label3->text()), "");
+    EXPECT_TRUE(Form().Timer1->isActive());
+    Ftp().bytes = 123456;
+    Form().Timer1Tick();
+    EXPECT_EQ(Utf8(Form().Label3->text()), "Transfered: 123456");
+    Q_EMIT Ftp().FileReceived("readme.txt", "/tmp/readme.txt");
+    EXPECT_FALSE(Form().Timer1->isActive());
+    EXPECT_EQ(Utf8(Form().Label3->text()), "");
+    EXPECT_FALSE(Form().BusyPointer());
+}
+
+struct EventCase {
+    const char* what;
+    std::function<void(FakeFtpControl&)> fire;
+    std::string status;  // "-" when unchanged
+    bool relisted;
+};
+
+class FtpFormEventTest : public FtpFormTest, public ::testing::WithParamInterface<EventCase> {};
+
+TEST_P(FtpFormEventTest, AnswersTheControlsEvents)
+{
+    const EventCase& c = GetParam();
+    LogOn();
+    Form().text3->setPlainText(QStringLiteral("before"));
+    Form().dirlist->clear();
+    Form().filelist->clear();
+    Ftp().listing = "h\r\ndrwx 1 a b 0 Jan 1 00:00 fresh\r\n-rw 1 a b 0 Jan 1 00:00 new.bin\r\n";
+    Form().Timer1->start();
+    Form().Label3->setText(QStringLiteral("Transfered: 5"));
+    Form().LogonClicked();  // the busy pointer shows
+    c.fire(Ftp());
+    EXPECT_EQ(Status(), c.status == "-" ? "before" : c.status) << c.what;
+    if (c.relisted) {
+        EXPECT_EQ(Items(Form().dirlist), (std::vector<std::string>{"..", "fresh"})) << c.what;
+        EXPECT_EQ(Items(Form().filelist), std::vector<std::string>{"new.bin"}) << c.what;
+    } else {
+        EXPECT_EQ(Form().dirlist->count(), 0) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, FtpFormEventTest,
+    ::testing::Values(
+        EventCase{"DirChanged", [](FakeFtpControl& f) { Q_EMIT f.DirChanged("/sub"); }, "Retrieving Directory List", true},
+        EventCase{"DirMade", [](FakeFtpControl& f) { Q_EMIT f.DirMade("x"); }, "Directory Added", true},
+        EventCase{"DirRemoved", [](FakeFtpControl& f) { Q_EMIT f.DirRemoved("x"); }, "Directory Removed", true},
+        EventCase{"FileDeleted", [](FakeFtpControl& f) { Q_EMIT f.FileDeleted("x"); }, "File Deleted", true},
+        EventCase{"FileRenamed", [](FakeFtpControl& f) { Q_EMIT f.FileRenamed("a.txt", "b.txt", 250); }, "RENAME : a.txt / b.txt / 250", true},
+        EventCase{"FileSent", [](FakeFtpControl& f) { Q_EMIT f.FileSent("/tmp/a", "a"); }, "File Sent", true},
+        EventCase{"FileReceived", [](FakeFtpControl& f) { Q_EMIT f.FileReceived("a", "/tmp/a"); }, "File Saved", false},
+        EventCase{"StringSent", [](FakeFtpControl& f) { Q_EMIT f.StringSent("NOOP", "OK", 200); }, "SendString : NOOP/OK/200", false},
+        EventCase{"InfoReply", [](FakeFtpControl& f) { Q_EMIT f.InfoReply("SYSTEM", "UNIX", 215); }, "-", false},
+        EventCase{"RequestFailed", [](FakeFtpControl& f) { Q_EMIT f.RequestFailed("No such file", 550); }, "-", false}));
+
+TEST_F(FtpFormTest, RepliesAndFailuresGoToTheOffWindowBoxes)
+{
+    LogOn();
+    Q_EMIT Ftp().InfoReply("STATUS", "all well", 211);
+    Q_EMIT Ftp().InfoReply("SYSTEM", "UNIX Type: L8", 215);
+    Q_EMIT Ftp().InfoReply("OTHER", "ignored", 200);
+    EXPECT_EQ(Utf8(Form().Text1->toPlainText()), "STATUS:all well / 211");
+    EXPECT_EQ(Utf8(Form().Text2->toPlainText()), "TYPE:UNIX Type: L8 / 215");
+    Form().MkDirClicked();
+    EXPECT_TRUE(Form().BusyPointer());
+    Q_EMIT Ftp().RequestFailed("Permission denied.", 550);
+    EXPECT_EQ(Utf8(Form().Text4->toPlainText()), "Permission denied./550");
+    EXPECT_FALSE(Form().BusyPointer());
+    EXPECT_EQ(Status(), "Logged In!");
+}
+
+TEST_F(FtpFormTest, LogoffEmptiesTheFieldsAndHidesThePath)
+{
+    LogOn("pub/dir");
+    Form().Text4->setPlainText(QStringLiteral("old failure"));
+    Form().LogoffClicked();
+    EXPECT_EQ(Ftp().calls.back(), "Logoff");
+    EXPECT_EQ(Form().dirlist->count(), 0);
+    EXPECT_EQ(Form().filelist->count(), 0);
+    Q_EMIT Ftp().LoggedOff();
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(Utf8(Form().Text4->toPlainText()), "");
+    EXPECT_EQ(Utf8(Form().Text5->text()), "");
+    EXPECT_EQ(Utf8(Form().server_txt->text()), "");
+    EXPECT_FALSE(Form().Text5->isVisibleTo(&Form()));
+    EXPECT_FALSE(Form().BusyPointer());
+}
+
+TEST_F(FtpFormTest, CloseHidesAndEmptiesButStaysLoggedOn)
+{
+    LogOn("pub/dir");
+    Form().show();
+    Form().Text4->setPlainText(QStringLiteral("old failure"));
+    Form().Command16->click();
+    EXPECT_FALSE(Form().isVisible());
+    EXPECT_EQ(Form().dirlist->count(), 0);
+    EXPECT_EQ(Form().filelist->count(), 0);
+    EXPECT_EQ(Utf8(Form().server_txt->text()), "");
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(Utf8(Form().Text4->toPlainText()), "");
+    EXPECT_EQ(Utf8(Form().Text5->text()), "");
+    EXPECT_FALSE(Form().Text5->isVisibleTo(&Form()));
+    EXPECT_EQ(std::count(Ftp().calls.begin(), Ftp().calls.end(), "Logoff"), 0);
+}
+
+}  // namespace
+}  // namespace tess
