@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/app_suite.h"
+#include "platform/platform.h"
+#include "platform/sqlite_settings_store.h"
+#include "tests/fakes/fake_components.h"
+#include "tests/fakes/fake_platform.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tess {
+
+// The whole suite on a temporary application folder, a real settings file and fake components,
+// as the channel windows meet it.
+class ChannelSuite {
+public:
+    ChannelSuite();
+    ~ChannelSuite();
+
+    // Starts the main window (which registers channel 1), on the given factory or on fakes.
+    AppSuite& Start(std::unique_ptr<FakeComponentFactory> factory = nullptr);
+    AppSuite& suite() { return *suite_; }
+    FakeWebster& MainView();
+    // The New Channel Form's directory fetcher.
+    FakeWebster& DirectoryFetcher();
+
+    std::string appFolder;
+    std::unique_ptr<SqliteSettingsStore> settings;
+    FakeCredentialStore credentials;
+    FakeLauncher launcher;
+    FakeDialogs dialogs;
+    FakeClock clock;
+
+private:
+    QTemporaryDir dir_;
+    std::optional<Platform> platform_;
+    std::unique_ptr<FakeComponentFactory> components_;
+    std::unique_ptr<AppSuite> suite_;
+};
+
+}  // namespace tess
