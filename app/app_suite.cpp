@@ -2,8 +2,16 @@
 
 #include "components/webster.h"
 #include "platform/platform.h"
+#include "compose/form2.h"
+#include "mailstore/mail_reader.h"
+#include "retrieval/form3.h"
 #include "shell/form1.h"
 #include "shell/form8.h"
+#include "shell/form4.h"
+#include "channels/clicker.h"
+#include "channels/form11.h"
+#include "ftp/ftpform.h"
+#include "store/bank1.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -21,6 +29,9 @@ AppSuite::AppSuite(Platform& platform, ComponentFactory& components)
 AppSuite::~AppSuite()
 {
     exiting_ = true;
+    form3_.reset();
+    mailReader_.reset();
+    form2_.reset();
     form8_.reset();
     form1_.reset();
 }
@@ -29,6 +40,19 @@ Form1& AppSuite::CreateMainWindow()
 {
     if (!form1_) {
         form1_ = std::make_unique<Form1>(*this);
+        // The preferences window is loaded with the main window: start-up fills its boxes.
+        form4_ = std::make_unique<Form4>(*this);
+        form1_->SetPreferencesWindow(form4_.get());
+        MailViewControls mailView;
+        mailView.List1 = form1_->List1;
+        mailView.List2 = &form1_->List2;
+        mailView.Webster1 = form1_->Webster1;
+        mailView.FileEntryBox = form1_->FileEntryBox;
+        for (int i = 0; i < 4; ++i) {
+            mailView.icons[i] = form1_->MailViewIcon(i);
+            mailView.captions[i] = form1_->MailViewCaption(i);
+        }
+        mailReader_ = std::make_unique<MailReader>(*this, mailView);
     }
     return *form1_;
 }
@@ -54,14 +78,22 @@ void AppSuite::OldmailBtn()
 
 void AppSuite::GetmailBtn()
 {
+    if (form3_) {
+        form3_->CloseClicked();  // ends the cycle in progress
+    }
+    OpenMailCheck();
 }
 
 void AppSuite::DelBtn()
 {
+    if (mailReader_) {
+        mailReader_->DelBtn();
+    }
 }
 
 void AppSuite::Telephone()
 {
+    form1_->Telephone();
 }
 
 void AppSuite::LoadIntoBrowser(const std::string& address)
@@ -81,6 +113,7 @@ void AppSuite::SetAddressBox(const std::string& text)
 
 void AppSuite::ShowReturnButton()
 {
+    form1_->ShowReturnButton();
 }
 
 void AppSuite::RefreshMailList()
@@ -92,31 +125,75 @@ void AppSuite::RefreshMailList()
 
 void AppSuite::ShowPreferences()
 {
+    form4_->show();
+    form4_->raise();
 }
 
 LiveSettings AppSuite::Settings()
 {
-    return {};
+    return form4_ ? form4_->Live() : LiveSettings{};
 }
 
 // ---- Write Mail window
 
+Form2& AppSuite::ComposerWindow()
+{
+    if (!form2_) {
+        form2_ = std::make_unique<Form2>(*this);
+        form2_->Load();
+    }
+    return *form2_;
+}
+
 void AppSuite::ShowComposer()
 {
+    ComposerWindow().ShowWindow();
 }
 
-void AppSuite::FillComposer(const std::string&, const std::string&, const std::string&)
+void AppSuite::FillComposer(const std::string& to, const std::string& subject, const std::string& body)
 {
+    ComposerWindow().Fill(to, subject, body);
 }
 
-void AppSuite::ComposeQueue(const std::string&, const std::string&, const std::string&)
+void AppSuite::ReadComposer(std::string& to, std::string& subject, std::string& body)
 {
+    Form2& composer = ComposerWindow();
+    to = composer.Text2->text().toUtf8().toStdString();
+    subject = composer.Text4->text().toUtf8().toStdString();
+    body = composer.Body();
+}
+
+void AppSuite::ComposeQueue(const std::string& to, const std::string& subject, const std::string& body)
+{
+    Form2& composer = ComposerWindow();
+    composer.Fill(to, subject, body);
+    composer.Queue();
 }
 
 // ---- Mail check and sorting windows
 
 void AppSuite::ShowMailCheck()
 {
+    if (form3_ && !form3_->Closed()) {
+        form3_->show();
+        form3_->raise();
+        return;
+    }
+    OpenMailCheck();
+}
+
+void AppSuite::OpenMailCheck()
+{
+    form3_ = std::make_unique<Form3>(*this);
+    Form3* form = form3_.get();
+    // The window closes itself (end of mail, "&Close", a retry): it goes once its handler returns.
+    QObject::connect(form, &Form3::Finished, form, [this, form] {
+        if (form3_.get() == form) {
+            form3_.release();
+        }
+        form->deleteLater();
+    });
+    form->Open();
 }
 
 void AppSuite::ShowSorting()
@@ -125,28 +202,70 @@ void AppSuite::ShowSorting()
 
 // ---- Channels, FTP, store
 
+clicker& AppSuite::Clicker()
+{
+    if (!clicker_) {
+        clicker_ = std::make_unique<clicker>(*this);
+        QObject::connect(clicker_.get(), &clicker::NewChannelFormRequested, clicker_.get(), [this] {
+            Form11().show();
+            form11_->raise();
+        });
+    }
+    return *clicker_;
+}
+
+form11& AppSuite::Form11()
+{
+    if (!form11_) {
+        form11_ = std::make_unique<form11>(*this);
+    }
+    return *form11_;
+}
+
 void AppSuite::ShowChannels()
 {
+    Clicker().ShowChanger();
 }
 
-void AppSuite::TuneChannel(const std::string&)
+void AppSuite::TuneChannel(const std::string& number)
 {
+    Clicker().ShowChanger();
+    clicker_->SetReadout(number);
+    clicker_->EnterBtnClick();
 }
 
-void AppSuite::ChannelPageLoaded(const std::string&)
+void AppSuite::ChannelPageLoaded(const std::string& address)
 {
+    ChannelOfferPageLoaded(*form1_->Webster1, address, platform_.appFolder, [this]() -> form11& { return Form11(); });
 }
 
 void AppSuite::ShowFtp()
 {
+    if (!ftpform_) {
+        ftpform_ = std::make_unique<ftpform>(*this);
+    }
+    ftpform_->show();
+    ftpform_->raise();
 }
 
-void AppSuite::OpenFtpAddress(const std::string&, const std::string&)
+void AppSuite::OpenFtpAddress(const std::string& host, const std::string& path)
 {
+    if (!ftpform_) {
+        ftpform_ = std::make_unique<ftpform>(*this);
+    }
+    ftpform_->OpenAddress(host, path);
+    ftpform_->show();
+    ftpform_->raise();
 }
 
-void AppSuite::OpenStore(const std::string&)
+void AppSuite::OpenStore(const std::string& address)
 {
+    if (!bank1_) {
+        bank1_ = std::make_unique<bank1>(*this);
+    }
+    bank1_->OpenAddress(address);
+    bank1_->show();
+    bank1_->raise();
 }
 
 // ---- Help and exit

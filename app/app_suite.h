@@ -8,7 +8,15 @@
 namespace tess {
 
 class Form1;
+class Form3;
+class MailReader;
+class Form2;
 class Form8;
+class Form4;
+class clicker;
+class form11;
+class ftpform;
+class bank1;
 
 // The Suite of the real program: owns the windows, creates each at first use and wires them to
 // each other. Tests build it on fake components and a temporary application folder.
@@ -24,6 +32,10 @@ public:
 
     Form1* MainWindow() const { return form1_.get(); }
     Form8* AboutWindow() const { return form8_.get(); }
+    Form2* Composer() const { return form2_.get(); }
+    Form4* PreferencesWindow() const { return form4_.get(); }
+    clicker* ChannelChanger() const { return clicker_.get(); }
+    form11* NewChannelForm() const { return form11_.get(); }
     bool ExitRequested() const { return exiting_; }
 
     Platform& platform() override { return platform_; }
@@ -48,7 +60,10 @@ public:
     // Write Mail window
     void ShowComposer() override;
     void FillComposer(const std::string& to, const std::string& subject, const std::string& body) override;
+    void ReadComposer(std::string& to, std::string& subject, std::string& body) override;
     void ComposeQueue(const std::string& to, const std::string& subject, const std::string& body) override;
+    // Creates the Write Mail window at its first use and runs its load steps.
+    Form2& ComposerWindow();
 
     // Mail check and sorting windows
     void ShowMailCheck() override;
@@ -71,7 +86,20 @@ private:
     std::string mailPassword_;
     bool exiting_ = false;
     std::unique_ptr<Form1> form1_;
+    // Mail reading and the mail check window of the cycle in progress (one per cycle).
+    void OpenMailCheck();
+    std::unique_ptr<MailReader> mailReader_;
+    std::unique_ptr<Form3> form3_;
+    std::unique_ptr<Form2> form2_;
     std::unique_ptr<Form8> form8_;
+    std::unique_ptr<Form4> form4_;
+    // The channel windows, created at first use.
+    clicker& Clicker();
+    form11& Form11();
+    std::unique_ptr<form11> form11_;
+    std::unique_ptr<clicker> clicker_;
+    std::unique_ptr<ftpform> ftpform_;
+    std::unique_ptr<bank1> bank1_;
 };
 
 }  // namespace tess

@@ -16,6 +16,10 @@ public:
     std::unique_ptr<Webster> CreateBrowserView(QWidget* parent) override;
     std::unique_ptr<Webster> CreateFetcher(QWidget* parent) override;
     std::unique_ptr<HostLookup> CreateHostLookup() override;
+    std::unique_ptr<PopControl> CreatePop() override;
+    std::unique_ptr<FtpControl> CreateFtp() override;
+    std::unique_ptr<SmtpControl> CreateSmtp(SettingsStore& settings,
+                                            std::function<std::string()> password) override;
 
 private:
     QString webDataFolder_;

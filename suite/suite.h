@@ -68,6 +68,9 @@ public:
     virtual void ShowComposer() = 0;
     // Fills To, Subject and Body (creating the window if need be, without showing it).
     virtual void FillComposer(const std::string& to, const std::string& subject, const std::string& body) = 0;
+    // The Write Mail window's To, Subject and Body as they stand (replying and forwarding keep
+    // what they do not replace; forwarding adds to the Body).
+    virtual void ReadComposer(std::string& /*to*/, std::string& /*subject*/, std::string& /*body*/) {}
     // Fills the window as FillComposer does and presses its hidden queue button.
     virtual void ComposeQueue(const std::string& to, const std::string& subject, const std::string& body) = 0;
 

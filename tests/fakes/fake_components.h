@@ -1,11 +1,15 @@
 #pragma once
 
 #include "components/component_factory.h"
+#include "components/ftp_control.h"
 #include "components/host_lookup.h"
+#include "components/pop_control.h"
+#include "components/smtp_control.h"
 #include "components/webster.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -69,16 +73,118 @@ public:
     void SetHostNm(const std::string& host) override;
 };
 
+// A POP3 control that talks to no server: it records what it was asked, and the test answers
+// through the same events the real one raises.
+class FakePopControl : public PopControl {
+    Q_OBJECT
+public:
+    // "Logon user password address", "Retrieve n", "Delete", "Option n", in order.
+    std::vector<std::string> calls;
+
+    void SetPopCommand(int command) override;
+    void RetrieveMessage(int n) override;
+    void SetOption(int value) override;
+
+    // Answer the requests.
+    void FinishLogon(int result);                                        // LogonResult, LogonDone
+    void Deliver(const std::string& text, int code, long receivedBytes);  // ReceivedBytes, MessageReceived
+    void FinishDelete(int code);                                         // DeleteDone
+};
+
+// An FTP control that talks to no server: it records each request with the properties it reads,
+// and the test answers by emitting the control's events (they are public signals).
+class FakeFtpControl : public FtpControl {
+    Q_OBJECT
+public:
+    // "Logon address user password", "ChangeDir dir", "GetFile remote local type", ... in order.
+    std::vector<std::string> calls;
+    std::string listing;
+    long bytes = 0;
+
+    long BytesTransferred() const override { return bytes; }
+    void SetBytesTransferred(long value) override { bytes = value; }
+    std::string DirectoryListing() const override { return listing; }
+
+    void Logon() override;
+    void Logoff() override { calls.push_back("Logoff"); }
+    void ChangeDir() override { calls.push_back("ChangeDir " + RemoteDir); }
+    void MakeDir() override { calls.push_back("MakeDir " + RemoteDir); }
+    void RemoveDir() override { calls.push_back("RemoveDir " + RemoteDir); }
+    void DeleteFile() override { calls.push_back("DeleteFile " + DeleteName); }
+    void RenameFile() override { calls.push_back("RenameFile " + RenameFrom + " " + RenameTo); }
+    void GetFile() override;
+    void SendFile() override;
+    void SendString() override { calls.push_back("SendString " + CommandString); }
+    void QueryStatus() override { calls.push_back("QueryStatus"); }
+    void QuerySystem() override { calls.push_back("QuerySystem"); }
+    void CancelRequest() override { calls.push_back("CancelRequest"); }
+    void CancelTransfer() override { calls.push_back("CancelTransfer"); }
+    void ListDir() override { calls.push_back("ListDir"); }
+};
+
+// An SMTP control that talks to no server: it records every send with the members it read, and
+// the test answers with Finish (the SendStatus event).
+class FakeSmtpControl : public SmtpControl {
+    Q_OBJECT
+public:
+    struct Send {
+        // SendMail's arguments (a SendAction 1 copy repeats the last ones).
+        std::string serverAddress;
+        std::string subject;
+        std::string to;
+        std::string cc;
+        std::string body;
+        // The members at the time of the send.
+        std::string serverName;
+        std::string senderAddress;
+        std::string senderUser;
+        std::string recipients;
+        std::string subjectMember;
+        std::string attachmentPath;
+        std::string mailerName;
+        bool resend = false;  // made by SendAction 1
+        bool busy = false;    // made while a send was pending: answered 11000, as the real one does
+    };
+    std::vector<Send> sends;
+    // "SendAction n" and "ConnectionCommand n", in order.
+    std::vector<std::string> calls;
+    // What the control was built with.
+    SettingsStore* settings = nullptr;
+    std::function<std::string()> password;
+
+    void SendMail(const std::string& serverAddress, const std::string& subject, const std::string& to,
+                  const std::string& cc, const std::string& body) override;
+    void SetSendAction(int action) override;
+    void SetConnectionCommand(int command) override;
+
+    // Sends not yet answered by Finish.
+    int Pending() const { return pending_; }
+    // Answers the oldest send: SendStatus(code).
+    void Finish(int code);
+
+private:
+    Send Record(Send send) const;
+    void Add(Send send);
+    int pending_ = 0;
+};
+
 // Builds fakes and keeps a pointer to each, in order of creation, so a test can drive them.
 class FakeComponentFactory : public ComponentFactory {
 public:
     std::vector<FakeWebster*> views;
     std::vector<FakeWebster*> fetchers;
     std::vector<FakeHostLookup*> lookups;
+    std::vector<FakePopControl*> pops;  // a destroyed control's entry is set to null
+    std::vector<FakeFtpControl*> ftps;
+    std::vector<FakeSmtpControl*> smtps;  // a destroyed control's entry is set to null
 
     std::unique_ptr<Webster> CreateBrowserView(QWidget* parent) override;
     std::unique_ptr<Webster> CreateFetcher(QWidget* parent) override;
     std::unique_ptr<HostLookup> CreateHostLookup() override;
+    std::unique_ptr<PopControl> CreatePop() override;
+    std::unique_ptr<FtpControl> CreateFtp() override;
+    std::unique_ptr<SmtpControl> CreateSmtp(SettingsStore& settings,
+                                            std::function<std::string()> password) override;
 };
 
 }  // namespace tess
