@@ -1,5 +1,6 @@
 #include "components/curl_ftp_control.h"
 
+#include "components/curl_worker.h"
 #include "components/ftp_listing_form.h"
 
 #include <curl/curl.h>
@@ -43,12 +44,6 @@ constexpr int kUnsupportedTypeCode = 504;
 // Measured on loopback against curl's own client (bench/ftp_bench.sh): larger buffers did not help.
 constexpr long kBufferSize = 100 * 1024;
 constexpr long kUploadBufferSize = 256 * 1024;
-
-void InitCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool HasLineBreak(const std::string& s)
 {
@@ -135,7 +130,7 @@ public:
     explicit Worker(CurlFtpControl* owner)
         : owner_(owner)
     {
-        InitCurlOnce();
+        EnsureCurlReady();
         thread_ = std::thread([this] { Loop(); });
     }
 

@@ -1,17 +1,15 @@
 #include "components/curl_pop_control.h"
 
+#include "components/curl_worker.h"
+
 #include <QMetaObject>
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <map>
 #include <sstream>
-#include <mutex>
-#include <thread>
 
 namespace tess {
 
@@ -28,8 +26,6 @@ constexpr int kDisconnected = 101;
 constexpr int kHostNotFound = 1001;
 constexpr int kCannotConnect = 1013;
 
-// The system's authorities stay trusted when an extra certificate file is given.
-const char* const kSystemCaFolder = "/etc/ssl/certs";
 // A listed size is a hint, not a promise: never reserve more than this ahead.
 constexpr std::size_t kLargestReserve = std::size_t(1) << 30;
 
@@ -90,27 +86,16 @@ struct CurlPopControl::Job {
     std::string caFile;
 };
 
-struct CurlPopControl::Worker {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<Job> jobs;
-    bool quit = false;
-    bool done = false;
-    CurlPopControl* owner = nullptr;  // null once the control is gone
+// What the worker thread keeps between requests on the connection.
+struct CurlPopControl::Session {
+    CurlPopControl* control = nullptr;  // reached only through the channel, while it exists
+    CurlWorker::Channel* channel = nullptr;
     std::chrono::steady_clock::time_point lastProgress;
     // Message sizes from the scan listing taken at log-on: a message's buffer is sized once.
     std::map<int, std::size_t> sizes;
 
-    void Run();
     void Perform(CURL* curl, const Job& job);
-    // Runs fn on the UI thread if the control still exists.
-    template <typename Fn>
-    void Post(Fn fn)
-    {
-        std::lock_guard lock(mutex);
-        if (owner)
-            QMetaObject::invokeMethod(owner, std::move(fn), Qt::QueuedConnection);
-    }
+    static int Progress(void* session, curl_off_t, curl_off_t received, curl_off_t, curl_off_t);
 };
 
 namespace {
@@ -119,21 +104,6 @@ size_t Collect(char* data, size_t size, size_t count, void* target)
 {
     static_cast<std::string*>(target)->append(data, size * count);
     return size * count;
-}
-
-int Progress(void* worker, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
-{
-    auto* w = static_cast<CurlPopControl::Worker*>(worker);
-    const auto now = std::chrono::steady_clock::now();
-    if (received > 0 && now - w->lastProgress > std::chrono::milliseconds(100)) {
-        w->lastProgress = now;
-        const long bytes = static_cast<long>(received);
-        w->Post([w, bytes] {
-            if (w->owner)
-                w->owner->ReceivedBytes = bytes;
-        });
-    }
-    return 0;
 }
 
 // libcurl ends a message at the server's terminating line or when the connection closes, and
@@ -156,38 +126,35 @@ bool ConnectionSurvived(CURL* curl)
     return result == CURLE_OK && connects == 0;
 }
 
-std::string UrlHost(const std::string& host)
-{
-    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
-}
-
 }  // namespace
 
-void CurlPopControl::Worker::Perform(CURL* curl, const Job& job)
+int CurlPopControl::Session::Progress(void* session, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
+{
+    auto* s = static_cast<Session*>(session);
+    const auto now = std::chrono::steady_clock::now();
+    if (received > 0 && now - s->lastProgress > std::chrono::milliseconds(100)) {
+        s->lastProgress = now;
+        const long bytes = static_cast<long>(received);
+        s->channel->Post([control = s->control, bytes] { control->ReceivedBytes = bytes; });
+    }
+    return 0;
+}
+
+void CurlPopControl::Session::Perform(CURL* curl, const Job& job)
 {
     std::string url = job.transport.scheme + "://" + UrlHost(job.host) + ":" + std::to_string(job.transport.port) + "/";
     if (job.request != PopRequest::Logon)
         url += std::to_string(job.message);
 
     // Connect to the address looked up already, while TLS checks the certificate against the name.
-    curl_slist* resolve = nullptr;
-    if (!job.address.empty() && job.address != job.host) {
-        const std::string entry = job.host + ":" + std::to_string(job.transport.port) + ":" + UrlHost(job.address);
-        resolve = curl_slist_append(resolve, entry.c_str());
-    }
+    curl_slist* resolve = PinnedAddress(job.host, job.transport.port, job.address);
 
     std::string body;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_RESOLVE, resolve);
     curl_easy_setopt(curl, CURLOPT_USERNAME, job.user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, job.password.c_str());
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, job.transport.tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!job.caFile.empty()) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, job.caFile.c_str());
-        curl_easy_setopt(curl, CURLOPT_CAPATH, kSystemCaFolder);
-    }
+    SetMailTls(curl, job.transport.tlsRequired, job.caFile);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);  // fewer, larger reads for big messages
@@ -236,55 +203,23 @@ void CurlPopControl::Worker::Perform(CURL* curl, const Job& job)
         body.clear();
     const PopRequest request = job.request;
     const int message = job.message;
-    Post([this, request, message, code, text = std::move(body)]() mutable {
-        if (owner)
-            owner->Finish(request, message, code, std::move(text));
+    channel->Post([control = control, request, message, code, text = std::move(body)]() mutable {
+        control->Finish(request, message, code, std::move(text));
     });
-}
-
-void CurlPopControl::Worker::Run()
-{
-    CURL* curl = curl_easy_init();
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(mutex);
-            wake.wait(lock, [this] { return quit || !jobs.empty(); });
-            if (jobs.empty())
-                break;  // quit, with every request asked for done
-            job = std::move(jobs.front());
-            jobs.pop_front();
-        }
-        if (curl)
-            Perform(curl, job);
-    }
-    // Sends QUIT on the open connection: the server makes this session's deletions final.
-    if (curl)
-        curl_easy_cleanup(curl);
-    std::lock_guard lock(mutex);
-    done = true;
-    wake.notify_all();
 }
 
 CurlPopControl::CurlPopControl(QObject* parent)
     : PopControl(parent)
-    , worker_(std::make_shared<Worker>())
+    , session_(std::make_shared<Session>())
+    // Requests asked for before destruction are still done; cleaning up the handle then sends
+    // QUIT on the open connection, and the server makes this session's deletions final.
+    , worker_(std::make_unique<CurlWorker>(this, CurlWorker::AtQuit::RunQueued))
 {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    worker_->owner = this;
-    std::thread([worker = worker_] { worker->Run(); }).detach();
+    session_->control = this;
 }
 
-CurlPopControl::~CurlPopControl()
-{
-    std::unique_lock lock(worker_->mutex);
-    worker_->owner = nullptr;
-    worker_->quit = true;
-    worker_->wake.notify_all();
-    // Normally only QUIT is left to send; a transfer still running finishes on its own.
-    worker_->wake.wait_for(lock, std::chrono::seconds(5), [this] { return worker_->done; });
-}
+// Normally only QUIT is left to send; a transfer still running finishes on its own.
+CurlPopControl::~CurlPopControl() = default;
 
 void CurlPopControl::SetPopCommand(int command)
 {
@@ -322,9 +257,12 @@ void CurlPopControl::Submit(PopRequest request, int message)
     job.password = AccountPassword;
     job.caFile = TrustedCaFile;
     busy_ = true;
-    std::lock_guard lock(worker_->mutex);
-    worker_->jobs.push_back(std::move(job));
-    worker_->wake.notify_all();
+    worker_->Submit([session = session_, job = std::move(job)](CURL* curl, CurlWorker::Channel& channel) {
+        if (!curl)
+            return;
+        session->channel = &channel;
+        session->Perform(curl, job);
+    });
 }
 
 void CurlPopControl::AnswerBusy(PopRequest request)

@@ -7,6 +7,8 @@
 
 namespace tess {
 
+class CurlWorker;
+
 // How a POP3 connection is made for a port and the address connected to.
 struct PopTransport {
     std::string scheme;  // "pop3" or "pop3s" (implicit TLS)
@@ -37,15 +39,15 @@ public:
     void RetrieveMessage(int n) override;
     void SetOption(int value) override { option_ = value; }
 
-    struct Worker;
-
 private:
     struct Job;
+    struct Session;
     void Submit(PopRequest request, int message);
     void Finish(PopRequest request, int message, int code, std::string text);
     void AnswerBusy(PopRequest request);
 
-    std::shared_ptr<Worker> worker_;
+    std::shared_ptr<Session> session_;
+    std::unique_ptr<CurlWorker> worker_;
     bool busy_ = false;
     bool loggedOn_ = false;
     int lastDelivered_ = 0;

@@ -1,5 +1,6 @@
 #include "components/curl_smtp_control.h"
 
+#include "components/curl_worker.h"
 #include "components/smtp_message.h"
 #include "platform/settings_store.h"
 
@@ -9,16 +10,13 @@
 
 #include <chrono>
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <random>
-#include <thread>
 
 namespace tess {
 
@@ -41,8 +39,6 @@ constexpr int kBadAttachment = 1100;
 constexpr int kBusy = 11000;
 
 const char* const kSettingsSection = "Settings";
-// The system's authorities stay trusted when an extra certificate file is given.
-const char* const kSystemCaFolder = "/etc/ssl/certs";
 
 bool IsLoopback(const std::string& address)
 {
@@ -55,11 +51,6 @@ std::string Trimmed(const std::string& text)
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::string UrlHost(const std::string& host)
-{
-    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
 std::string RandomHex(std::size_t digits)
@@ -175,7 +166,9 @@ int SmtpCodeFromOutcome(const SmtpOutcome& outcome)
     }
 }
 
-struct CurlSmtpControl::Job {
+namespace {
+
+struct SendJob {
     std::string host;     // for the URL and the certificate
     std::string address;  // where to connect
     SmtpTransport transport;
@@ -187,25 +180,6 @@ struct CurlSmtpControl::Job {
     OutgoingMail mail;
     std::string attachmentPath;
 };
-
-struct CurlSmtpControl::Worker {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::optional<Job> job;
-    bool quit = false;
-    bool done = false;
-    CurlSmtpControl* owner = nullptr;  // null once the control is gone
-
-    void Run();
-    int Perform(CURL* curl, Job& job);
-    bool Quitting()
-    {
-        std::lock_guard lock(mutex);
-        return quit;
-    }
-};
-
-namespace {
 
 struct Upload {
     const std::string* bytes = nullptr;
@@ -221,14 +195,12 @@ size_t ReadMessage(char* buffer, size_t size, size_t count, void* source)
     return n;
 }
 
-int StopWhenQuitting(void* worker, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int StopWhenQuitting(void* channel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return static_cast<CurlSmtpControl::Worker*>(worker)->Quitting() ? 1 : 0;
+    return static_cast<CurlWorker::Channel*>(channel)->Quitting() ? 1 : 0;
 }
 
-}  // namespace
-
-int CurlSmtpControl::Worker::Perform(CURL* curl, Job& job)
+int Perform(CURL* curl, SendJob& job, CurlWorker::Channel& channel)
 {
     if (!job.attachmentPath.empty()) {
         auto bytes = ReadAttachment(job.attachmentPath);
@@ -247,11 +219,7 @@ int CurlSmtpControl::Worker::Perform(CURL* curl, Job& job)
 
     const std::string url = job.transport.scheme + "://" + UrlHost(job.host) + ":" + std::to_string(job.transport.port);
     // Connect to the address looked up already, while TLS checks the certificate against the name.
-    curl_slist* resolve = nullptr;
-    if (!job.address.empty() && job.address != job.host) {
-        const std::string entry = job.host + ":" + std::to_string(job.transport.port) + ":" + UrlHost(job.address);
-        resolve = curl_slist_append(resolve, entry.c_str());
-    }
+    curl_slist* resolve = PinnedAddress(job.host, job.transport.port, job.address);
     curl_slist* recipients = nullptr;
     for (const std::string& recipient : job.recipients)
         recipients = curl_slist_append(recipients, ("<" + recipient + ">").c_str());
@@ -267,13 +235,7 @@ int CurlSmtpControl::Worker::Perform(CURL* curl, Job& job)
         curl_easy_setopt(curl, CURLOPT_USERNAME, job.user.c_str());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, job.password.c_str());
     }
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, job.transport.tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!job.caFile.empty()) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, job.caFile.c_str());
-        curl_easy_setopt(curl, CURLOPT_CAPATH, kSystemCaFolder);
-    }
+    SetMailTls(curl, job.transport.tlsRequired, job.caFile);
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.c_str());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
@@ -289,7 +251,7 @@ int CurlSmtpControl::Worker::Perform(CURL* curl, Job& job)
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 120L);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, StopWhenQuitting);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &channel);
     const CURLcode result = curl_easy_perform(curl);
 
     SmtpOutcome outcome;
@@ -305,52 +267,19 @@ int CurlSmtpControl::Worker::Perform(CURL* curl, Job& job)
     return SmtpCodeFromOutcome(outcome);
 }
 
-void CurlSmtpControl::Worker::Run()
-{
-    CURL* curl = curl_easy_init();
-    for (;;) {
-        Job next;
-        {
-            std::unique_lock lock(mutex);
-            wake.wait(lock, [this] { return quit || job.has_value(); });
-            if (quit)
-                break;
-            next = std::move(*job);
-            job.reset();
-        }
-        const int code = curl ? Perform(curl, next) : kCannotSend;
-        std::lock_guard lock(mutex);
-        if (owner)
-            QMetaObject::invokeMethod(owner, [owner = owner, code] { owner->Finish(code); }, Qt::QueuedConnection);
-    }
-    if (curl)
-        curl_easy_cleanup(curl);
-    std::lock_guard lock(mutex);
-    done = true;
-    wake.notify_all();
-}
+}  // namespace
 
 CurlSmtpControl::CurlSmtpControl(SettingsStore& settings, std::function<std::string()> password, QObject* parent)
     : SmtpControl(parent)
     , settings_(settings)
     , password_(std::move(password))
-    , worker_(std::make_shared<Worker>())
+    // A send not yet begun is dropped at destruction.
+    , worker_(std::make_unique<CurlWorker>(this, CurlWorker::AtQuit::DropQueued))
 {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    worker_->owner = this;
-    std::thread([worker = worker_] { worker->Run(); }).detach();
 }
 
-CurlSmtpControl::~CurlSmtpControl()
-{
-    std::unique_lock lock(worker_->mutex);
-    worker_->owner = nullptr;
-    worker_->quit = true;
-    worker_->wake.notify_all();
-    // A send in progress is stopped by its progress callback.
-    worker_->wake.wait_for(lock, std::chrono::seconds(5), [this] { return worker_->done; });
-}
+// A send in progress is stopped by its progress callback.
+CurlSmtpControl::~CurlSmtpControl() = default;
 
 void CurlSmtpControl::SendMail(const std::string& serverAddress, const std::string& subject, const std::string& to,
                                const std::string& cc, const std::string& body)
@@ -412,7 +341,7 @@ void CurlSmtpControl::Submit(const LastMessage& message)
         return;
     }
 
-    Job job;
+    SendJob job;
     const std::string address = message.serverAddress.empty() ? ServerAddress : message.serverAddress;
     // A blank preference box reads as one blank: that is no name.
     const std::string name = Trimmed(ServerName);
@@ -439,9 +368,10 @@ void CurlSmtpControl::Submit(const LastMessage& message)
     job.attachmentPath = AttachmentPath;
 
     busy_ = true;
-    std::lock_guard lock(worker_->mutex);
-    worker_->job = std::move(job);
-    worker_->wake.notify_all();
+    worker_->Submit([this, job = std::move(job)](CURL* curl, CurlWorker::Channel& channel) mutable {
+        const int code = curl ? Perform(curl, job, channel) : kCannotSend;
+        channel.Post([this, code] { Finish(code); });
+    });
 }
 
 void CurlSmtpControl::Answer(int code)

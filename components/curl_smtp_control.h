@@ -8,6 +8,7 @@
 
 namespace tess {
 
+class CurlWorker;
 class SettingsStore;
 
 // How an SMTP connection is made for a port and the address connected to.
@@ -47,9 +48,6 @@ public:
     void SetSendAction(int action) override;
     void SetConnectionCommand(int command) override;
 
-    struct Worker;
-    struct Job;
-
 private:
     // The message as last given to SendMail, for SendAction 1.
     struct LastMessage {
@@ -68,7 +66,7 @@ private:
 
     SettingsStore& settings_;
     std::function<std::string()> password_;
-    std::shared_ptr<Worker> worker_;
+    std::unique_ptr<CurlWorker> worker_;
     std::unique_ptr<LastMessage> last_;
     bool busy_ = false;
 };
