@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "compose/form2.h"
 #include "mailstore/mail_reader.h"
+#include "retrieval/form10.h"
 #include "retrieval/form3.h"
 #include "shell/form1.h"
 #include "shell/form8.h"
@@ -32,6 +33,7 @@ AppSuite::~AppSuite()
     form3_.reset();
     mailReader_.reset();
     form2_.reset();
+    form10_.reset();
     form8_.reset();
     form1_.reset();
 }
@@ -196,8 +198,28 @@ void AppSuite::OpenMailCheck()
     form->Open();
 }
 
+Form10& AppSuite::SortingWindow()
+{
+    if (!form10_) {
+        form10_ = std::make_unique<Form10>(*this);
+    }
+    return *form10_;
+}
+
 void AppSuite::ShowSorting()
 {
+    SortingWindow().show();
+    form10_->raise();
+}
+
+void AppSuite::LoadSortRules()
+{
+    SortingWindow().LoadRules();
+}
+
+std::array<SortRuleFields, 2> AppSuite::SortRules()
+{
+    return form10_ ? form10_->Rules() : std::array<SortRuleFields, 2>{};
 }
 
 // ---- Channels, FTP, store

@@ -9,6 +9,7 @@ namespace tess {
 
 class Form1;
 class Form3;
+class Form10;
 class MailReader;
 class Form2;
 class Form8;
@@ -68,6 +69,10 @@ public:
     // Mail check and sorting windows
     void ShowMailCheck() override;
     void ShowSorting() override;
+    void LoadSortRules() override;
+    std::array<SortRuleFields, 2> SortRules() override;
+    // Creates the sorting window at its first use, not shown.
+    Form10& SortingWindow();
 
     // Channels, FTP, store
     void ShowChannels() override;
@@ -91,6 +96,7 @@ private:
     std::unique_ptr<MailReader> mailReader_;
     std::unique_ptr<Form3> form3_;
     std::unique_ptr<Form2> form2_;
+    std::unique_ptr<Form10> form10_;
     std::unique_ptr<Form8> form8_;
     std::unique_ptr<Form4> form4_;
     // The channel windows, created at first use.

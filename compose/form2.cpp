@@ -7,6 +7,7 @@
 #include "components/component_factory.h"
 #include "components/host_lookup.h"
 #include "components/smtp_control.h"
+#include "mailstore/cipher.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
@@ -331,6 +332,8 @@ void Form2::BuildControls()
     group("HTML", "Text-Only", html_option, textonly_option);
     group("Person-to-Person", "Commercial Mail", person_option, commercial_option);
     group("Normal ", "Encrypted ", normal_option, encrypted_option);
+    connect(encrypted_option, &QRadioButton::clicked, this, [this] { EncryptedOptionClick(); });
+    encrypted_option->installEventFilter(this);
     options->addStretch();
     main->addLayout(options);
 
@@ -472,6 +475,10 @@ bool Form2::eventFilter(QObject* watched, QEvent* event)
         }
         if (watched == bcc_option) {
             BccOptionDblClick();
+            return true;
+        }
+        if (watched == encrypted_option) {
+            EncryptedOptionDblClick();
             return true;
         }
     }
@@ -1306,6 +1313,38 @@ void Form2::BccOptionDblClick()
 {
     bcc_option->setChecked(false);
     List1->clear();
+}
+
+// ---- Password protection
+
+void Form2::EncryptedOptionClick()
+{
+    if (Body().empty()) {
+        Tell("Please Enter Your Message Before Pressing This Button");
+        EncryptedOptionDblClick();
+        return;
+    }
+    Dialogs& dialogs = suite_.platform().dialogs;
+    std::string password = dialogs.MaskedInput("Please Enter Decryption Password", "Recipient Password");
+    if (password.size() < kMinPasswordLength) {
+        password = dialogs.MaskedInput("Password Must Be 5 Or More Letters", "Recipient Password");
+        if (password.size() < kMinPasswordLength) {
+            EncryptedOptionDblClick();
+            return;
+        }
+    }
+    // The password seals the body; it is never written into it.
+    SetBody(EncipherBody(Body(), password));
+}
+
+void Form2::EncryptedOptionDblClick()
+{
+    // Neither "Normal " nor "Encrypted " stays on; the Body is not changed back.
+    QButtonGroup* buttons = encrypted_option->group();
+    buttons->setExclusive(false);
+    normal_option->setChecked(false);
+    encrypted_option->setChecked(false);
+    buttons->setExclusive(true);
 }
 
 }  // namespace tess

@@ -102,6 +102,10 @@ public:
     void BccOptionClick();
     void BccOptionDblClick();
 
+    // ---- Password protection: seals the Body at once under a password the user gives.
+    void EncryptedOptionClick();
+    void EncryptedOptionDblClick();
+
     // Reads the queue folder into the queue file list, which hides itself when the folder is empty.
     void RefreshQueueList();
 

@@ -2,6 +2,7 @@
 
 #include "components/webengine_webster.h"
 #include "components/webster.h"
+#include "mailstore/cipher.h"
 #include "mailstore/commercial.h"
 #include "mailstore/form7.h"
 #include "mailstore/message_store.h"
@@ -150,9 +151,32 @@ void MailReader::OpenMessage(const std::string& fileName)
     c_.Webster1->SetPageAddress(address);
 }
 
-void MailReader::DecipherMessage(const std::string&)
+void MailReader::DecipherMessage(const std::string& text)
 {
-    // The message cipher takes enciphered messages here once it exists.
+    if (text.find("DECRYPTED") != std::string::npos)
+        return;  // a decrypted copy holds both markers
+    Dialogs& dialogs = suite_.platform().dialogs;
+    std::string password = dialogs.MaskedInput("Enter Decryption Password");
+    if (password.size() < kMinPasswordLength) {
+        password = dialogs.MaskedInput("Password Must Be 5 Or More Letters");
+        if (password.size() < kMinPasswordLength)
+            return;
+    }
+    const std::optional<std::string> body = OpenArmour(text, password);
+    if (!body) {
+        dialogs.Message("Invalid Password");
+        return;
+    }
+    Platform& platform = suite_.platform();
+    const std::string path = FreeFileName(AppendName(MailFolder(), DecryptedCopyName(platform.clock.Now())));
+    if (!WriteFileAtomic(path, DecryptedCopy(text, *body))) {
+        dialogs.Message("The Decrypted Message Could Not Be Saved As: " + path);
+        return;
+    }
+    const std::string name = path.substr(path.rfind('/') + 1);
+    platform.settings.Write(kMailIndexSection, "DECRYPTED:" + name + "....", name);
+    suite_.RefreshMailList();
+    dialogs.Message("Decrypted Message Saved As: " + path);
 }
 
 void MailReader::DismissMessagePage()

@@ -6,10 +6,12 @@
 #include "mailstore/message_store.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/launcher.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/settings_store.h"
 #include "retrieval/net_error.h"
+#include "retrieval/sort_rules.h"
 #include "shell/main_layout.h"
 #include "suite/suite.h"
 
@@ -20,7 +22,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <array>
 #include <cstdlib>
+#include <optional>
 
 namespace tess {
 
@@ -248,9 +252,45 @@ void Form3::Timer4Tick()
     POP2->SetPopCommand(PopControl::DeleteLast);
 }
 
-void Form3::ApplySortRules(const std::string&)
+void Form3::ApplySortRules(const std::string& text)
 {
-    // The sorting rules take incoming mail here once they exist; until then every message is kept.
+    const std::array<SortRuleFields, 2> rules = suite_.SortRules();
+    for (const SortRuleFields& rule : rules) {
+        // Each rule is tested after the one before it has acted, whatever it did.
+        if (rule.search.empty() || !RuleMatches(text, rule.search))
+            continue;
+        if (rule.action == "Reply") {
+            QueueAutoReply(text, rule.location);
+        } else if (rule.action == "Delete") {
+            SetStatus("Mail File Deleted");
+            // The control carries out the deletion before its connection ends with this window,
+            // so the message cannot come back to fire the rule again.
+            POP2->SetPopCommand(PopControl::DeleteLast);
+            CloseClicked();
+            suite_.GetmailBtn();
+        } else if (rule.action == "Program") {
+            suite_.platform().launcher.StartCommandLine(rule.location);
+            SetStatus("Opening Local File");
+        } else if (rule.action == "List") {
+            SetStatus("Adding To Mailing List");
+            const std::optional<std::string> address = ListAddress(text);
+            if (address) {
+                std::string to;
+                std::string subject;
+                std::string body;
+                suite_.ReadComposer(to, subject, body);
+                suite_.FillComposer(*address, subject, body);
+            }
+            AppendToListFile(rule.location, address.value_or(std::string()));
+        }
+    }
+}
+
+void Form3::QueueAutoReply(const std::string& text, const std::string& replyText)
+{
+    const AutoReplyDraft draft = AutoReply(text, replyText);
+    suite_.ComposeQueue(draft.to, "RE: " + draft.subject, draft.body);
+    SetStatus("Reply Mail Queued");
 }
 
 void Form3::EndOfMail()

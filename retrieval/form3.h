@@ -38,6 +38,8 @@ public:
 
     // The sorting rules act on each received message here (they may close the window).
     void ApplySortRules(const std::string& text);
+    // The Reply action: the reply goes into the mail queue through the Write Mail window.
+    void QueueAutoReply(const std::string& text, const std::string& replyText);
 
     // Hidden state of one cycle.
     std::string Text3 = "1";  // number of the message asked for last

@@ -415,7 +415,7 @@ void Form1::LoadSettings()
     if (form4_ != nullptr) {
         form4_->LoadFromStore();
     }
-    // The sorting window's fields are filled by that window from the same store when it loads.
+    suite_.LoadSortRules();
     RefreshMailList();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace tess {
@@ -25,6 +26,13 @@ struct LiveSettings {
     std::string types[4];  // user-defined file types
     std::string opens[4];  // the programs that open them
     bool typeOn[4] = {false, false, false, false};
+};
+
+// One sorting rule as the sorting window's three fields hold it (a never-saved rule: blanks).
+struct SortRuleFields {
+    std::string search;
+    std::string action;    // "Reply", "Delete", "Program", "List"; anything else does nothing
+    std::string location;  // reply text, command line or list file path
 };
 
 // What the windows offer each other. Windows never include each other's headers; they reach the
@@ -78,6 +86,10 @@ public:
     // Shows the mail check window (a check starts when it opens).
     virtual void ShowMailCheck() = 0;
     virtual void ShowSorting() = 0;
+    // Fills the sorting window's rule fields from the settings store (creating it, not shown).
+    virtual void LoadSortRules() {}
+    // The two rules in force: the sorting window's fields; empty search texts when it has none.
+    virtual std::array<SortRuleFields, 2> SortRules() { return {}; }
 
     // ---- Channels, FTP, store
     virtual void ShowChannels() = 0;

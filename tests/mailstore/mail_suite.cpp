@@ -49,6 +49,12 @@ void MailSuite::ReadComposer(std::string& to, std::string& subject, std::string&
     body = composerBody;
 }
 
+void MailSuite::ComposeQueue(const std::string& to, const std::string& subject, const std::string& body)
+{
+    calls.push_back("ComposeQueue");
+    queued.push_back({to, subject, body});
+}
+
 int MailSuite::Count(const std::string& call) const
 {
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));

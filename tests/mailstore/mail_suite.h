@@ -8,6 +8,8 @@
 
 #include <QTemporaryDir>
 
+#include <array>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +41,15 @@ public:
     std::string composerTo;
     std::string composerSubject;
     std::string composerBody;
+    // What ComposeQueue was handed, in order.
+    struct Queued {
+        std::string to;
+        std::string subject;
+        std::string body;
+    };
+    std::vector<Queued> queued;
+    // The sorting rules in force, as the sorting window's fields would hold them.
+    std::array<SortRuleFields, 2> sortRules;
     // Run when GetmailBtn or DelBtn is pressed (the real windows' behaviour in a test's hands).
     std::function<void()> onGetmail;
     std::function<void()> onDel;
@@ -61,12 +72,10 @@ public:
     void ShowComposer() override { calls.push_back("ShowComposer"); }
     void FillComposer(const std::string& to, const std::string& subject, const std::string& body) override;
     void ReadComposer(std::string& to, std::string& subject, std::string& body) override;
-    void ComposeQueue(const std::string&, const std::string&, const std::string&) override
-    {
-        calls.push_back("ComposeQueue");
-    }
+    void ComposeQueue(const std::string& to, const std::string& subject, const std::string& body) override;
     void ShowMailCheck() override { calls.push_back("ShowMailCheck"); }
     void ShowSorting() override { calls.push_back("ShowSorting"); }
+    std::array<SortRuleFields, 2> SortRules() override { return sortRules; }
     void ShowChannels() override { calls.push_back("ShowChannels"); }
     void TuneChannel(const std::string& n) override { calls.push_back("TuneChannel " + n); }
     void ChannelPageLoaded(const std::string& a) override { calls.push_back("ChannelPageLoaded " + a); }
