@@ -1,4 +1,5 @@
 #include "channels/channel_logic.h"
+#include "platform/text.h"
 
 #include "platform/like.h"
 
@@ -111,14 +112,6 @@ bool IsWebAction(const std::string& action)
     return StartsWithNoCase(action, "HTTP://");
 }
 
-std::string ChannelUpper(std::string text)
-{
-    for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
 bool DirectoryLists(const std::string& directory, const std::string& number, const std::string& name)
 {
     return Like(directory, "*(" + number + ") " + name + "*");
@@ -168,7 +161,7 @@ std::string OfferTextWithCrLf(const std::string& text)
 
 bool IsOfferAddress(const std::string& address)
 {
-    return Like(ChannelUpper(address), "*ADD_CHAN*");
+    return Like(UpperCase(address), "*ADD_CHAN*");
 }
 
 }  // namespace tess

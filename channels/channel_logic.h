@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,9 +25,6 @@ std::vector<int> RowsWithNumber(const std::vector<std::string>& numbers, std::in
 
 // An action is a web address when it begins with "HTTP://" in any case; else a command line.
 bool IsWebAction(const std::string& action);
-
-// ASCII letters in upper case; other bytes as they are.
-std::string ChannelUpper(std::string text);
 
 // Whether the directory lists "(number) name", matched with case counted; the typed texts keep
 // their wildcards.

@@ -237,8 +237,8 @@ void form11::AddModeArrived(const std::string& directory)
 
 void form11::LocateModeArrived(const std::string& directory)
 {
-    const std::string upperDirectory = ChannelUpper(directory);
-    const std::string upperName = ChannelUpper(Utf8(Text1->text()));
+    const std::string upperDirectory = UpperCase(directory);
+    const std::string upperName = UpperCase(Utf8(Text1->text()));
     if (upperName.empty()) {
         return;
     }

@@ -1,15 +1,9 @@
 #include "mailstore/commercial.h"
+#include "platform/text.h"
 
 namespace tess {
 
 namespace {
-
-std::string Mid(const std::string& line, std::size_t first, std::size_t count)
-{
-    if (line.size() < first)
-        return {};
-    return line.substr(first - 1, count);
-}
 
 bool HasSmallLetter(const std::string& text)
 {

@@ -1,4 +1,5 @@
 #include "mailstore/message_store.h"
+#include "platform/text.h"
 
 #include "platform/paths.h"
 #include "platform/settings_store.h"
@@ -17,29 +18,6 @@ const char* const kWrapperStart =
     ">"
     "<!--";
 const char* const kWrapperEnd = "</body></html>";
-
-// True when line begins with prefix, letters compared in capitals (bytes outside ASCII as they are).
-bool StartsUpper(const std::string& line, const std::string& prefix)
-{
-    if (line.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = line[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
-
-// Characters first..first+count-1, counted from 1; shorter or empty past the end.
-std::string Mid(const std::string& line, std::size_t first, std::size_t count)
-{
-    if (line.size() < first)
-        return {};
-    return line.substr(first - 1, count);
-}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "mailstore/quoting.h"
+#include "platform/text.h"
 
 #include "platform/textfile.h"
 
@@ -9,14 +10,6 @@ namespace {
 bool StartsWith(const std::string& line, const char* prefix)
 {
     return line.rfind(prefix, 0) == 0;
-}
-
-// Characters first..first+count-1, counted from 1.
-std::string Mid(const std::string& line, std::size_t first, std::size_t count)
-{
-    if (line.size() < first)
-        return {};
-    return line.substr(first - 1, count);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "shell/address_rules.h"
+#include "platform/text.h"
 
 #include "platform/like.h"
 #include "platform/textfile.h"
@@ -35,13 +36,6 @@ bool UserTypeMatches(const std::string& upper, const UserType& type)
 }
 
 }  // namespace
-
-std::string UpperCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 std::vector<AddressMatch> ClassifyAddress(const std::string& address, bool link, const std::array<UserType, 4>& types)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text.h"
+
 #include <array>
 #include <cstddef>
 #include <string>
@@ -39,8 +41,6 @@ struct AddressMatch {
 // Typed addresses act on the first matching row only; clicked links on every matching row.
 // Browser is returned exactly when nothing else matched.
 std::vector<AddressMatch> ClassifyAddress(const std::string& address, bool link, const std::array<UserType, 4>& types);
-
-std::string UpperCase(std::string text);
 
 struct FtpTarget {
     std::string host;

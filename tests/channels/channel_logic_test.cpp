@@ -107,7 +107,7 @@ TEST(ChannelDirectory, MatchesNameAndNumberAsTyped)
 TEST(ChannelDirectory, LocateFindsUpperCaseLinesNamingTheName)
 {
     const std::vector<std::string> lines = {"(4) MARKET WATCH DESK", "(12) WEATHER DESK - AT A GLANCE", "(5) SPORTS"};
-    EXPECT_EQ(LinesNaming(lines, ChannelUpper("desk")),
+    EXPECT_EQ(LinesNaming(lines, UpperCase("desk")),
               (std::vector<std::string>{"(4) MARKET WATCH DESK", "(12) WEATHER DESK - AT A GLANCE"}));
     EXPECT_TRUE(LinesNaming(lines, "RADIO").empty());
     EXPECT_EQ(LinesNaming(lines, "SP?RTS"), (std::vector<std::string>{"(5) SPORTS"}));

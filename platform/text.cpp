@@ -1,0 +1,35 @@
+#include "platform/text.h"
+
+#include <cctype>
+
+namespace tess {
+
+std::string Mid(const std::string& line, std::size_t first, std::size_t count)
+{
+    if (line.size() < first)
+        return {};
+    return line.substr(first - 1, count);
+}
+
+bool StartsUpper(const std::string& line, const std::string& prefix)
+{
+    if (line.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = line[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+std::string UpperCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace tess
