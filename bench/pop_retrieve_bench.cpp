@@ -11,12 +11,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -64,19 +67,27 @@ double OurRetrieval(const tess::DovecotServer& server, std::size_t expected, boo
     return seconds;
 }
 
-double CurlClient(const tess::DovecotServer& server)
+// The same work by curl's command-line client on one connection: the listing (the control's
+// log-on asks for it) and the message, over STARTTLS as the control does. With `peakFile`, run
+// under /usr/bin/time, which writes curl's own peak memory (kB) there (a spawned child's own
+// figure would include ours).
+double CurlClient(const tess::DovecotServer& server, const std::string& peakFile = {})
 {
-    std::vector<std::string> args = {"curl", "-s", "-o", "/dev/null", "--cacert", server.CaFile(),
+    std::vector<std::string> args = {"curl", "-s", "--ssl-reqd", "-o", "/dev/null", "--cacert", server.CaFile(),
                                      "-u", server.User() + ":" + server.Password(),
                                      "--resolve", "localhost:" + std::to_string(server.Pop3Port()) + ":127.0.0.1",
+                                     "pop3://localhost:" + std::to_string(server.Pop3Port()) + "/",
+                                     "-o", "/dev/null",
                                      "pop3://localhost:" + std::to_string(server.Pop3Port()) + "/1"};
+    if (!peakFile.empty())
+        args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", peakFile});
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     const auto start = Clock::now();
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0)
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return -1;
     int status = 0;
     waitpid(pid, &status, 0);
@@ -106,12 +117,14 @@ int main(int argc, char** argv)
     std::vector<double> ours;
     std::vector<double> reference;
     double peakMultiple = 0;
+    long ourPeakKb = 0;
     for (int run = 0; run < runs; ++run) {
         ResetPeakMemory();
         const long before = StatusKb("VmRSS:");
         bool ok = false;
         ours.push_back(OurRetrieval(server, size, &ok));
         const long peak = StatusKb("VmHWM:");
+        ourPeakKb = std::max(ourPeakKb, peak);
         peakMultiple = std::max(peakMultiple, (peak - before) * 1024.0 / static_cast<double>(size));
         if (!ok) {
             std::fprintf(stderr, "the control did not deliver the whole message\n");
@@ -125,5 +138,19 @@ int main(int argc, char** argv)
     std::printf("POP control: %.3f s   curl client: %.3f s   ratio: %.2f (goal <= 1.20)\n", bestOurs, bestCurl,
                 bestOurs / bestCurl);
     std::printf("extra peak memory of the control: %.2f x the message (goal <= 3)\n", peakMultiple);
+    long curlPeakKb = 0;
+    {
+        std::string name = std::filesystem::temp_directory_path().string() + "/tess-pop-peak.XXXXXX";
+        const int fd = mkstemp(name.data());
+        if (fd >= 0) {
+            ::close(fd);
+            CurlClient(server, name);
+            std::ifstream in(name);
+            in >> curlPeakKb;
+            std::remove(name.c_str());
+        }
+    }
+    std::printf("peak memory: bench process with the control %ld MB, curl client %ld MB\n", ourPeakKb / 1024,
+                curlPeakKb / 1024);
     return 0;
 }

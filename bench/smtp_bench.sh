@@ -64,3 +64,11 @@ echo "sending a 20 MB attachment to a loopback sink, median of $rounds:"
 echo "  SMTP control        ${c} ms"
 echo "  curl command line   ${r} ms"
 awk -v c="$c" -v r="$r" 'BEGIN { printf "  ratio control/curl  %.2f (goal <= 1.20)\n", c / r }'
+# Peak resident memory of one more send of each.
+pc=$(/usr/bin/time -f '%M' -o "$work/mem" "$send" "$port" "$work/attachment.bin" >/dev/null && cat "$work/mem")
+/usr/bin/time -f '%M' -o "$work/mem" curl -sS --url "smtp://127.0.0.1:$port" --mail-from ann@example.org \
+  --mail-rcpt bob@example.org -H "Subject: bench" -F "=The file is attached.;type=text/plain" \
+  -F "=@$work/attachment.bin;encoder=base64" -o /dev/null
+pr=$(cat "$work/mem")
+echo "  peak memory control $((pc / 1024)) MB, curl $((pr / 1024)) MB"
+

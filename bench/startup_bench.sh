@@ -48,6 +48,11 @@ inner() {
   echo "  tessmain            ${m} ms"
   echo "  bare web view       ${b} ms"
   awk -v m="$m" -v b="$b" 'BEGIN { printf "  ratio tessmain/bare %.2f (goal <= 1.20)\n", m / b }'
+  # Peak resident memory of each program's own process (the web engine's helpers not counted).
+  local pm pb
+  pm=$(/usr/bin/time -f '%M' "$tessmain" --exit-when-loaded 2>&1 >/dev/null | tail -n1)
+  pb=$(/usr/bin/time -f '%M' "$bare" "$page" 2>&1 >/dev/null | tail -n1)
+  echo "  peak memory tessmain $((pm / 1024)) MB, bare web view $((pb / 1024)) MB"
 }
 
 if [ "${1:-}" = "--inner" ]; then shift; fi

@@ -15,6 +15,7 @@ PACKAGES=(
   gnome-keyring dbus
   dovecot-pop3d openssl curl  # POP3 server the mail tests start on loopback; curl: benchmark reference
   poppler-utils  # pdftotext: tests read back the PDF print-out
+  desktop-file-utils  # desktop-file-validate: the install test checks the desktop entries
   python3-aiosmtpd curl  # SMTP sink the sending tests start on loopback; curl is the benchmark's reference
   python3-pyftpdlib time  # FTP server the FTP tests start on loopback; peak memory in the FTP benchmark
 )

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Runs every benchmark and prints one table: each measure of ours against its reference measured in
+# the same run, the ratio, the goal, and peak memory. The full output of each benchmark is kept in
+# the log folder the table names.
+#   bench/report.sh [BUILD_DIR] [--quick]
+#     --quick   fewer rounds and a 64 MB FTP file instead of 512 MB (for a look, not for the record)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$here/../build
+quick=0
+for arg in "$@"; do
+  case "$arg" in
+    --quick) quick=1 ;;
+    *) build=$arg ;;
+  esac
+done
+build=$(cd "$build" && pwd)
+for f in bench_like bench_mail_list bench_cipher bench_pop_retrieve ftp_transfer smtp_send startup_bare; do
+  [ -x "$build/bench/$f" ] || { echo "report: $build/bench/$f is missing; build first" >&2; exit 1; }
+done
+
+logs=$(mktemp -d "${TMPDIR:-/tmp}/tess-bench.XXXXXX")
+if [ "$quick" -eq 1 ]; then
+  startup_rounds=3; smtp_rounds=2; ftp_mb=64; ftp_rounds=1; gbench_time=0.2
+else
+  startup_rounds=11; smtp_rounds=5; ftp_mb=512; ftp_rounds=3; gbench_time=1
+fi
+
+# run NAME COMMAND...: output to $logs/NAME.log, the process's peak memory (kB) to $logs/NAME.mem.
+run() {
+  local name=$1
+  shift
+  echo "running $name ..." >&2
+  if ! /usr/bin/time -f '%M' -o "$logs/$name.mem" "$@" >"$logs/$name.log" 2>&1; then
+    echo "report: $name failed; its output:" >&2
+    cat "$logs/$name.log" >&2
+    exit 1
+  fi
+}
+
+run like "$build/bench/bench_like" --benchmark_min_time="$gbench_time"
+run mail_list "$build/bench/bench_mail_list" --benchmark_min_time="$gbench_time" --benchmark_format=json
+run cipher "$build/bench/bench_cipher" --benchmark_min_time="$gbench_time" --benchmark_format=json
+run pop "$build/bench/bench_pop_retrieve"
+run smtp bash "$here/smtp_bench.sh" "$build" "$smtp_rounds"
+run ftp bash "$here/ftp_bench.sh" "$build" "$ftp_mb" "$ftp_rounds"
+run startup bash "$here/startup_bench.sh" "$build" "$startup_rounds"
+
+python3 - "$logs" <<'EOF'
+import json, re, sys
+
+logs = sys.argv[1]
+def text(name):
+    with open(f"{logs}/{name}.log") as f:
+        return f.read()
+def mem_mb(name):
+    with open(f"{logs}/{name}.mem") as f:
+        return int(f.read().split()[-1]) // 1024
+def gbench(name):
+    # Google Benchmark prints a warning line before its JSON when CPU scaling is on.
+    t = text(name)
+    data = json.loads(t[t.index("{"):])
+    return {b["name"]: b for b in data["benchmarks"]}
+def num(pattern, t):
+    m = re.search(pattern, t)
+    if not m:
+        sys.exit(f"report: no match for {pattern!r}")
+    return [float(g) for g in m.groups()]
+
+rows = []  # benchmark, ours, reference, ratio, goal, peak memory
+
+t = text("startup")
+(m,), (b,) = num(r"tessmain\s+(\d+) ms", t), num(r"bare web view\s+(\d+) ms", t)
+pm, pb = num(r"peak memory tessmain (\d+) MB, bare web view (\d+) MB", t)
+rows.append(("Start-up to start page loaded (median)", f"{m:.0f} ms", f"bare web view {b:.0f} ms",
+             m / b, "≤ 1.2", f"{pm:.0f} MB / {pb:.0f} MB"))
+
+t = text("like")
+for line in t.splitlines():
+    parts = line.split()
+    if len(parts) >= 6 and parts[-1] in ("yes", "NO") and parts[-2].endswith("x") and parts[0] != "case":
+        like_nsb, find_nsb, ratio = float(parts[-4]), float(parts[-3]), float(parts[-2][:-1])
+        pattern = " ".join(parts[1:-4])
+        ok = "" if parts[-1] == "yes" else " (WRONG RESULT)"
+        rows.append((f"`Like` on 10 MB, {parts[0]} `{pattern}`{ok}", f"{like_nsb:.4g} ns/B",
+                     f"std::string::find {find_nsb:.4g} ns/B", ratio, "linear", f"{mem_mb('like')} MB (process)"))
+
+t = text("pop")
+ours, ref = num(r"POP control: ([\d.]+) s\s+curl client: ([\d.]+) s", t)
+(extra,) = num(r"extra peak memory of the control: ([\d.]+) x", t)
+po, pc = num(r"peak memory: bench process with the control (\d+) MB, curl client (\d+) MB", t)
+rows.append(("POP3 retrieval of a 20 MB message (best of 5)", f"{ours:.3f} s", f"curl {ref:.3f} s",
+             ours / ref, "≤ 1.2", f"{po:.0f} MB / {pc:.0f} MB; extra {extra:.2f}× the message (goal ≤ 3)"))
+
+t = text("smtp")
+(c,), (r,) = num(r"SMTP control\s+(\d+) ms", t), num(r"curl command line\s+(\d+) ms", t)
+pc_, pr = num(r"peak memory control (\d+) MB, curl (\d+) MB", t)
+rows.append(("SMTP send with a 20 MB attachment (median)", f"{c:.0f} ms", f"curl {r:.0f} ms", c / r, "≤ 1.2",
+             f"{pc_:.0f} MB / {pr:.0f} MB"))
+
+t = text("ftp")
+for kind in ("get", "put"):
+    mb, ct, cm, ot, om, ratio = num(kind + r" (\d+) MB: curl ([\d.]+) s \(\d+ MB/s, peak (\d+) MB\)\s+ours ([\d.]+) s "
+                                    r"\(\d+ MB/s, peak (\d+) MB\)\s+ratio ([\d.]+)", t)
+    rows.append((f"FTP {kind} of {mb:.0f} MB, throughput (median)", f"{mb / ot:.0f} MB/s", f"curl {mb / ct:.0f} MB/s",
+                 ratio, "≥ 0.9", f"{om:.0f} MB / {cm:.0f} MB"))
+
+g = gbench("mail_list")
+one, ten = g["RefreshMailList/1000"], g["RefreshMailList/10000"]
+unit = one["time_unit"]
+rows.append(("Mail list refresh, 10,000 entries", f"{ten['real_time']:.2f} {unit}",
+             f"1,000 entries × 10 = {one['real_time'] * 10:.2f} {unit}", ten["real_time"] / (one["real_time"] * 10),
+             "≈ 1 (linear)", f"{mem_mb('mail_list')} MB (process)"))
+
+g = gbench("cipher")
+kdf, seal, open_ = g["KeyDerivationAlone"], g["EncipherMegabyte"], g["DecipherMegabyte"]
+for label, b in (("Sealing 1 MB", seal), ("Opening 1 MB", open_)):
+    rows.append((f"{label} (Argon2id + XChaCha20-Poly1305)", f"{b['real_time']:.1f} {b['time_unit']}",
+                 f"key derivation alone {kdf['real_time']:.1f} {kdf['time_unit']}", b["real_time"] / kdf["real_time"],
+                 "—", f"{mem_mb('cipher')} MB (process)"))
+
+print("| Benchmark | Ours | Reference | Ratio | Goal | Peak memory (ours / reference) |")
+print("|---|---|---|---|---|---|")
+for name, o, r, ratio, goal, mem in rows:
+    print(f"| {name} | {o} | {r} | {ratio:.2f} | {goal} | {mem} |")
+EOF
+echo
+echo "Full output of each benchmark: $logs"
