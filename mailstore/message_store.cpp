@@ -5,6 +5,8 @@
 #include "platform/settings_store.h"
 #include "platform/textfile.h"
 
+#include <cstdio>
+
 namespace tess {
 
 namespace {
@@ -84,8 +86,12 @@ std::string StoreMessage(SettingsStore& settings, const std::string& mailFolder,
                          const LocalTime& now)
 {
     std::string name = WriteStoredMessage(mailFolder, text, now);
-    if (!name.empty())
-        IndexMessage(settings, mailFolder, name);
+    if (!name.empty() && !IndexMessage(settings, mailFolder, name)) {
+        // A file the mail list does not name is out of the user's reach: better the message stays
+        // on the server for a later check than that it is deleted there.
+        std::remove(AppendName(mailFolder, name).c_str());
+        return {};
+    }
     return name;
 }
 

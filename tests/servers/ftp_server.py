@@ -6,7 +6,11 @@ port on 127.0.0.1, prints "PORT <n>" on stdout once it accepts connections and "
 each control connection a client opens.
 
   ftp_server.py --home HOME --anon ANON --user NAME --password PW
-                [--throttle BYTES_PER_SECOND] [--exit-on-eof]
+                [--throttle BYTES_PER_SECOND] [--drop-after BYTES] [--exit-on-eof]
+
+With --drop-after the server dies in the middle of every file transfer (either way) once BYTES
+have gone through the data connection: both the data and the control connection are closed
+without a reply, as when the server process ends. Listings are not cut.
 
 With --exit-on-eof the server also ends when its standard input closes, so that it never outlives
 a test program that died without stopping it.
@@ -22,6 +26,41 @@ from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
+def dropping_dtp(base, limit):
+    """A data channel that cuts both connections once limit bytes of a file went through it."""
+
+    class DroppingDTP(base):
+        def _is_file(self):
+            return self.file_obj is not None and hasattr(self.file_obj, "fileno")
+
+        def _die(self):
+            self._resp = None
+            cmd = self.cmd_channel
+            self.close()
+            cmd.close()
+
+        def send(self, data):
+            if self._is_file():
+                room = limit - self.tot_bytes_sent
+                if room <= 0:
+                    self._die()
+                    return 0
+                data = data[:room]
+            sent = super().send(data)
+            if self._is_file() and self.tot_bytes_sent >= limit:
+                self._die()
+            return sent
+
+        def handle_read(self):
+            super().handle_read()
+            if self._is_file() and not self._closed and self.tot_bytes_received >= limit:
+                self._die()
+
+        handle_read_event = handle_read
+
+    return DroppingDTP
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--home", required=True)
@@ -29,6 +68,7 @@ def main():
     ap.add_argument("--user", required=True)
     ap.add_argument("--password", required=True)
     ap.add_argument("--throttle", type=int, default=0)
+    ap.add_argument("--drop-after", type=int, default=0)
     ap.add_argument("--exit-on-eof", action="store_true")
     args = ap.parse_args()
 
@@ -49,6 +89,11 @@ def main():
         dtp.read_limit = args.throttle
         dtp.write_limit = args.throttle
         handler.dtp_handler = dtp
+
+    if args.drop_after:
+        handler.dtp_handler = dropping_dtp(handler.dtp_handler, args.drop_after)
+        # sendfile() would move the file past the counting below.
+        handler.use_sendfile = False
 
     if args.exit_on_eof:
         def watch_stdin():
