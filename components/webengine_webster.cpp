@@ -357,10 +357,15 @@ void WebEngineWebster::SetMailSafeMode(bool on)
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, !on);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, !on);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    mailSafe_ = on;
 }
 
 bool WebEngineWebster::OnNavigationRequest(const QUrl& url, int type, bool isMainFrame)
 {
+    // A message does not replace itself: a refresh in stored mail would swap it for another page
+    // before it is read.
+    if (mailSafe_ && isMainFrame && type == QWebEnginePage::NavigationTypeRedirect)
+        return false;
     if (type != QWebEnginePage::NavigationTypeLinkClicked || !isMainFrame)
         return true;
     bool cancel = false;

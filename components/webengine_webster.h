@@ -87,6 +87,7 @@ private:
     std::map<QString, std::string> spellings_;
     QUrl pendingUrl_;
     bool inNavigationRequest_ = false;
+    bool mailSafe_ = false;
     // The load the state describes; events of other loads (aborted ones) do not touch the state.
     QUrl activeUrl_;
     bool loadActive_ = false;
