@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace tess {
 namespace {
 
@@ -58,6 +60,12 @@ TEST_F(TessmainTest, ScreenshotShowsTheStartPageInTheMainWindow)
     ASSERT_FALSE(image.isNull());
     ASSERT_GT(image.width(), 600);
     ASSERT_GT(image.height(), 400);
+    // A copy for the folder named by TESS_SHOT_DIR, which collects the pictures of the gui tests.
+    if (const char* folder = std::getenv("TESS_SHOT_DIR"); folder != nullptr && *folder != '\0') {
+        const QString kept = QString::fromLocal8Bit(folder) + QStringLiteral("/main-window.png");
+        QFile::remove(kept);
+        EXPECT_TRUE(QFile::copy(shot, kept));
+    }
 
     // The window's own blue shows left of the browser view (which starts 8 pixels in).
     EXPECT_EQ(QColor(image.pixel(3, image.height() / 2)), QColor(0, 0, 192));

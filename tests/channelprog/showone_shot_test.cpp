@@ -26,7 +26,7 @@ int CountColour(const QImage& image, const QRect& area, const QColor& colour)
 }
 
 // The real program on a real display: after its intro the display holds the shipped welcome page
-// and the ticker strip shows an item. TESS_SHOT_FILE, when set, keeps the picture.
+// and the ticker strip shows an item. TESS_SHOT_FILE or TESS_SHOT_DIR, when set, keeps the picture.
 TEST(ShowoneShot, WelcomePageAndTickerAfterTheIntro)
 {
     QTemporaryDir dir;
@@ -43,6 +43,12 @@ TEST(ShowoneShot, WelcomePageAndTickerAfterTheIntro)
     if (const char* keep = std::getenv("TESS_SHOT_FILE")) {
         QFile::remove(QString::fromLocal8Bit(keep));
         QFile::copy(file, QString::fromLocal8Bit(keep));
+    }
+    // TESS_SHOT_DIR, when set, names a folder that collects the pictures of all such tests.
+    if (const char* folder = std::getenv("TESS_SHOT_DIR"); folder != nullptr && *folder != '\0') {
+        const QString kept = QString::fromLocal8Bit(folder) + QStringLiteral("/showone.png");
+        QFile::remove(kept);
+        EXPECT_TRUE(QFile::copy(file, kept));
     }
     // The display (1200, 120, 7215, 4335 twips): the welcome page's blue heading and box.
     const QRect display(80, 8, 481, 289);

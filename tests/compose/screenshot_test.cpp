@@ -75,7 +75,7 @@ TEST(ComposerScreenshot, ShowsTheBlueWindowWithTaggedBody)
     ASSERT_TRUE(shot.save(file));
     // A copy for whoever looks at the picture after the run, when they name a folder for it.
     if (const char* keep = std::getenv("TESS_SHOT_DIR"); keep && *keep) {
-        EXPECT_TRUE(shot.save(QString::fromUtf8(keep) + QStringLiteral("/compose-shot.png")));
+        EXPECT_TRUE(shot.save(QString::fromUtf8(keep) + QStringLiteral("/composer.png")));
     }
 
     // The window's background is the suite's blue: look left of the tag buttons' grid, below the menus.

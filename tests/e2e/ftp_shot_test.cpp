@@ -1,0 +1,111 @@
+// The FTP window on a real display, logged on to the loopback FTP server with the real control:
+// the server's folders and files in its lists, drawn on the window's blue. TESS_SHOT_DIR, when
+// set, keeps the picture as ftp.png.
+#include "components/curl_ftp_control.h"
+#include "ftp/ftpform.h"
+#include "platform/platform.h"
+#include "platform/sqlite_settings_store.h"
+#include "platform/textfile.h"
+#include "tests/fakes/fake_components.h"
+#include "tests/fakes/fake_platform.h"
+#include "tests/ftp/ftp_test_server.h"
+#include "tests/ftp/stub_suite.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace tess {
+namespace {
+
+class RealFtpFactory : public FakeComponentFactory {
+public:
+    std::unique_ptr<FtpControl> CreateFtp() override { return std::make_unique<CurlFtpControl>(); }
+};
+
+QStringList Items(const QListWidget* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) {
+        items.append(list->item(i)->text());
+    }
+    return items;
+}
+
+// Pixels inside the list's box that differ from its background: its rows' text.
+int InkIn(const QImage& shot, const QWidget* window, const QListWidget* list)
+{
+    const QRect box(list->viewport()->mapTo(window, QPoint(0, 0)), list->viewport()->size());
+    const QColor background = shot.pixelColor(box.bottomRight() - QPoint(3, 3));
+    int ink = 0;
+    for (int y = box.top(); y <= box.bottom() && y < shot.height(); ++y) {
+        for (int x = box.left(); x <= box.right() && x < shot.width(); ++x) {
+            ink += shot.pixelColor(x, y) != background ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+TEST(FtpWindowShot, ListsTheServerFolderAfterLogOn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString();
+    const std::string home = root + "/home";
+    for (const std::string& d : {home + "/pub", home + "/incoming", root + "/anon"}) {
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(d)));
+    }
+    for (const char* name : {"readme.txt", "release-notes.txt", "tessarine-suite.tar.gz"}) {
+        ASSERT_TRUE(WriteFileAtomic(home + "/" + name, std::string("some bytes\n")));
+    }
+    FtpTestServer server(home, root + "/anon");
+    ASSERT_TRUE(server.Started());
+
+    SqliteSettingsStore settings(root + "/settings.sqlite3");
+    FakeCredentialStore credentials;
+    FakeLauncher launcher;
+    FakeDialogs dialogs;
+    FakeClock clock;
+    RealFtpFactory components;
+    Platform platform{settings, credentials, launcher, dialogs, clock, root};
+    StubSuite suite(platform, components);
+    ftpform form(suite);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    form.server_txt->setText(QString::fromStdString(server.Address()));
+    form.username_txt->setText(QString::fromUtf8(FtpTestServer::kUser));
+    form.password_txt->setText(QString::fromUtf8(FtpTestServer::kPassword));
+    form.LogonClicked();
+    // The fake lookup answers with the server's address and port.
+    ASSERT_FALSE(components.lookups.empty());
+    Q_EMIT components.lookups.at(0)->AddressFound(server.Address());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.text3->toPlainText() == QStringLiteral("Logged In!"); }, 20000))
+        << form.text3->toPlainText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.BusyPointer(); }, 20000));
+    EXPECT_EQ(Items(form.dirlist), (QStringList{QStringLiteral(".."), QStringLiteral("incoming"), QStringLiteral("pub")}));
+    EXPECT_EQ(Items(form.filelist), (QStringList{QStringLiteral("readme.txt"), QStringLiteral("release-notes.txt"),
+                                                 QStringLiteral("tessarine-suite.tar.gz")}));
+    QTest::qWait(200);
+
+    const QImage shot = form.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    if (const char* folder = std::getenv("TESS_SHOT_DIR"); folder != nullptr && *folder != '\0') {
+        EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + QStringLiteral("/ftp.png"), "PNG"));
+    }
+    // The window's blue around the controls, and the names drawn in both lists.
+    EXPECT_EQ(shot.pixelColor(2, shot.height() - 3), QColor(0, 0, 192));
+    EXPECT_GT(InkIn(shot, &form, form.dirlist), 40);
+    EXPECT_GT(InkIn(shot, &form, form.filelist), 120);
+}
+
+}  // namespace
+}  // namespace tess
