@@ -3,7 +3,9 @@
 #include "tests/servers/cutting_proxy.h"
 #include "tests/servers/dovecot_server.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,20 @@ protected:
         return done.at(0).at(0).toInt();
     }
 
+    // The server's messages once it holds `count` of them, or after 20 s. Closing the control
+    // leaves a QUIT still under way to its worker when the machine is slow.
+    std::vector<std::string> MessagesSettledAt(std::size_t count)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        auto messages = server_.Messages();
+        while (messages.size() != count && timer.elapsed() < 20000) {
+            QThread::msleep(50);
+            messages = server_.Messages();
+        }
+        return messages;
+    }
+
     DovecotServer server_;
 };
 
@@ -98,7 +114,7 @@ TEST_F(PopControlTest, RetrievesDeletesAndQuitMakesItFinal)
     EXPECT_EQ(server_.Messages().size(), 3u);
     EXPECT_EQ(Retrieve(*pop, 4).second, 227);
     pop.reset();
-    EXPECT_TRUE(server_.Messages().empty());
+    EXPECT_TRUE(MessagesSettledAt(0).empty());
 }
 
 TEST_F(PopControlTest, DeletionAskedBeforeClosingIsCarriedOut)
@@ -110,7 +126,7 @@ TEST_F(PopControlTest, DeletionAskedBeforeClosingIsCarriedOut)
     ASSERT_EQ(Retrieve(*pop, 1).second, 0);
     pop->SetPopCommand(PopControl::DeleteLast);
     pop.reset();  // closed before DeleteDone came
-    const auto left = server_.Messages();
+    const auto left = MessagesSettledAt(1);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0], Message("Two", "second"));
 }
