@@ -9,3 +9,10 @@ bash scripts/build.sh
 
 cd build
 ctest --output-on-failure --timeout 900 -j "$(nproc)" "$@"
+
+# A full run also puts every parser under the fuzzer for a short while; arguments select ctest tests
+# only.
+if [ $# -eq 0 ]; then
+  cd ..
+  bash scripts/fuzz.sh short
+fi

@@ -18,6 +18,7 @@ PACKAGES=(
   desktop-file-utils  # desktop-file-validate: the install test checks the desktop entries
   python3-aiosmtpd curl  # SMTP sink the sending tests start on loopback; curl is the benchmark's reference
   python3-pyftpdlib time  # FTP server the FTP tests start on loopback; peak memory in the FTP benchmark
+  clang libclang-rt-14-dev  # fuzz targets: clang with libFuzzer and the sanitizer runtimes
 )
 
 missing=()
