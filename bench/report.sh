@@ -23,7 +23,7 @@ logs=$(mktemp -d "${TMPDIR:-/tmp}/tess-bench.XXXXXX")
 if [ "$quick" -eq 1 ]; then
   startup_rounds=3; smtp_rounds=2; ftp_mb=64; ftp_rounds=1; gbench_time=0.2
 else
-  startup_rounds=11; smtp_rounds=5; ftp_mb=512; ftp_rounds=3; gbench_time=1
+  startup_rounds=11; smtp_rounds=9; ftp_mb=512; ftp_rounds=3; gbench_time=1
 fi
 
 # run NAME COMMAND...: output to $logs/NAME.log, the process's peak memory (kB) to $logs/NAME.mem.
