@@ -1,15 +1,9 @@
 // The FTP window on a real display, logged on to the loopback FTP server with the real control:
 // the server's folders and files in its lists, drawn on the window's blue. TESS_SHOT_DIR, when
 // set, keeps the picture as ftp.png.
-#include "components/curl_ftp_control.h"
-#include "ftp/ftpform.h"
-#include "platform/platform.h"
-#include "platform/sqlite_settings_store.h"
 #include "platform/textfile.h"
-#include "tests/fakes/fake_components.h"
-#include "tests/fakes/fake_platform.h"
 #include "tests/ftp/ftp_test_server.h"
-#include "tests/ftp/stub_suite.h"
+#include "tests/ftp/real_ftp_window.h"
 
 #include <QDir>
 #include <QImage>
@@ -25,11 +19,6 @@
 
 namespace tess {
 namespace {
-
-class RealFtpFactory : public FakeComponentFactory {
-public:
-    std::unique_ptr<FtpControl> CreateFtp() override { return std::make_unique<CurlFtpControl>(); }
-};
 
 QStringList Items(const QListWidget* list)
 {
@@ -69,25 +58,13 @@ TEST(FtpWindowShot, ListsTheServerFolderAfterLogOn)
     FtpTestServer server(home, root + "/anon");
     ASSERT_TRUE(server.Started());
 
-    SqliteSettingsStore settings(root + "/settings.sqlite3");
-    FakeCredentialStore credentials;
-    FakeLauncher launcher;
-    FakeDialogs dialogs;
-    FakeClock clock;
-    RealFtpFactory components;
-    Platform platform{settings, credentials, launcher, dialogs, clock, root};
-    StubSuite suite(platform, components);
-    ftpform form(suite);
+    RealFtpWindow window(root);
+    ftpform& form = window.form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
     form.server_txt->setText(QString::fromStdString(server.Address()));
-    form.username_txt->setText(QString::fromUtf8(FtpTestServer::kUser));
-    form.password_txt->setText(QString::fromUtf8(FtpTestServer::kPassword));
-    form.LogonClicked();
-    // The fake lookup answers with the server's address and port.
-    ASSERT_FALSE(components.lookups.empty());
-    Q_EMIT components.lookups.at(0)->AddressFound(server.Address());
+    window.LogOn(server.Address(), FtpTestServer::kUser, FtpTestServer::kPassword);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.text3->toPlainText() == QStringLiteral("Logged In!"); }, 20000))
         << form.text3->toPlainText().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.BusyPointer(); }, 20000));

@@ -9,6 +9,7 @@
 #include "tests/fakes/fake_components.h"
 #include "tests/fakes/fake_platform.h"
 #include "tests/ftp/ftp_test_server.h"
+#include "tests/ftp/real_ftp_window.h"
 #include "tests/ftp/stub_suite.h"
 
 #include <QDir>
@@ -126,8 +127,9 @@ TEST_F(FtpDropTest, FetchCutMidwayLeavesNoFileAndIsReported)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string local = local_ + "/" + c.name;
-        if (c.before)
+        if (c.before) {
             ASSERT_TRUE(WriteFileAtomic(local, c.before));
+        }
         ftp_.RemoteFile = "big.bin";
         ftp_.LocalFile = local;
         ftp_.TransferType = FtpControl::Binary;
@@ -164,11 +166,6 @@ TEST_F(FtpDropTest, UploadCutMidwayIsReportedAsFailed)
     ExpectWorkingAgain();
 }
 
-class RealFtpFactory : public FakeComponentFactory {
-public:
-    std::unique_ptr<FtpControl> CreateFtp() override { return std::make_unique<CurlFtpControl>(); }
-};
-
 // The same cuts seen from the FTP window: the failure box tells the user, the status never says
 // the file was saved or sent, and no file appears under the name the user chose.
 TEST(FtpFormDropTest, WindowReportsCutTransfersAndSavesNothing)
@@ -183,20 +180,11 @@ TEST(FtpFormDropTest, WindowReportsCutTransfersAndSavesNothing)
     ASSERT_TRUE(WriteFileAtomic(home + "/big.bin", RandomBytes(kFileSize, 13)));
     FtpTestServer server(home, root + "/anon", {"--drop-after", std::to_string(kCut)});
     ASSERT_TRUE(server.Started());
-    SqliteSettingsStore settings(root + "/settings.sqlite3");
-    FakeCredentialStore credentials;
-    FakeLauncher launcher;
-    FakeDialogs dialogs;
-    FakeClock clock;
-    RealFtpFactory components;
-    Platform platform{settings, credentials, launcher, dialogs, clock, root};
-    StubSuite suite(platform, components);
-    ftpform form(suite);
+    RealFtpWindow window(root);
+    ftpform& form = window.form;
+    FakeDialogs& dialogs = window.dialogs;
 
-    form.username_txt->setText(QString::fromUtf8(FtpTestServer::kUser));
-    form.password_txt->setText(QString::fromUtf8(FtpTestServer::kPassword));
-    form.LogonClicked();
-    Q_EMIT components.lookups.at(0)->AddressFound(server.Address());
+    window.LogOn(server.Address(), FtpTestServer::kUser, FtpTestServer::kPassword);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.text3->toPlainText() == QStringLiteral("Logged In!"); }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.filelist->count() == 1; }, 20000));
 
@@ -211,8 +199,9 @@ TEST(FtpFormDropTest, WindowReportsCutTransfersAndSavesNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (std::string(c.what) == "send")
+        if (std::string(c.what) == "send") {
             ASSERT_TRUE(WriteFileAtomic(local + "/up.bin", RandomBytes(kFileSize, 14)));
+        }
         auto* control = static_cast<CurlFtpControl*>(form.Ftp1);
         ASSERT_TRUE(QTest::qWaitFor([control] { return !control->Busy(); }, 20000));
         form.Text4->clear();

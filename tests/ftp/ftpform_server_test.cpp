@@ -8,6 +8,7 @@
 #include "tests/fakes/fake_components.h"
 #include "tests/fakes/fake_platform.h"
 #include "tests/ftp/ftp_test_server.h"
+#include "tests/ftp/real_ftp_window.h"
 #include "tests/ftp/stub_suite.h"
 
 #include <QDir>
@@ -40,12 +41,6 @@ std::vector<std::string> Items(QListWidget* list)
     return items;
 }
 
-// Fakes everywhere but the FTP control.
-class RealFtpFactory : public FakeComponentFactory {
-public:
-    std::unique_ptr<FtpControl> CreateFtp() override { return std::make_unique<CurlFtpControl>(); }
-};
-
 class FtpFormServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -62,20 +57,11 @@ protected:
         ASSERT_TRUE(WriteFileAtomic(home_ + "/pub/data.bin", std::string("\x00\r\n\xff\x10", 5)));
         server_ = std::make_unique<FtpTestServer>(home_, root_ + "/anon");
         ASSERT_TRUE(server_->Started());
-        settings_ = std::make_unique<SqliteSettingsStore>(root_ + "/settings.sqlite3");
-        platform_.emplace(Platform{*settings_, credentials_, launcher_, dialogs_, clock_, root_});
-        suite_ = std::make_unique<StubSuite>(*platform_, components_);
-        form_ = std::make_unique<ftpform>(*suite_);
+        window_ = std::make_unique<RealFtpWindow>(root_);
+        form_ = &window_->form;
     }
 
-    // Presses Logon; the fake lookup answers with the server's address.
-    void LogOn()
-    {
-        form_->username_txt->setText(QString::fromUtf8(FtpTestServer::kUser));
-        form_->password_txt->setText(QString::fromUtf8(FtpTestServer::kPassword));
-        form_->LogonClicked();
-        Q_EMIT components_.lookups.at(0)->AddressFound(server_->Address());
-    }
+    void LogOn() { window_->LogOn(server_->Address(), FtpTestServer::kUser, FtpTestServer::kPassword); }
 
     // Waits until text3 reads text (the answer of the event that ends a command).
     bool StatusBecomes(const std::string& text)
@@ -99,15 +85,8 @@ protected:
     QTemporaryDir dir_;
     std::string root_, home_, local_;
     std::unique_ptr<FtpTestServer> server_;
-    std::unique_ptr<SqliteSettingsStore> settings_;
-    FakeCredentialStore credentials_;
-    FakeLauncher launcher_;
-    FakeDialogs dialogs_;
-    FakeClock clock_;
-    RealFtpFactory components_;
-    std::optional<Platform> platform_;
-    std::unique_ptr<StubSuite> suite_;
-    std::unique_ptr<ftpform> form_;
+    std::unique_ptr<RealFtpWindow> window_;
+    ftpform* form_ = nullptr;
 };
 
 TEST_F(FtpFormServerTest, BrowsesFetchesSendsAndEditsTheServer)
@@ -124,7 +103,7 @@ TEST_F(FtpFormServerTest, BrowsesFetchesSendsAndEditsTheServer)
     EXPECT_EQ(Items(form_->filelist), (std::vector<std::string>{"data.bin", "notes.txt"}));
 
     // Get in binary (the window's default).
-    dialogs_.answers = {local_ + "/data.bin"};
+    window_->dialogs.answers = {local_ + "/data.bin"};
     form_->filelist->setCurrentRow(0);
     form_->Command7->click();
     ASSERT_TRUE(StatusBecomes("File Saved"));
@@ -134,23 +113,23 @@ TEST_F(FtpFormServerTest, BrowsesFetchesSendsAndEditsTheServer)
     // Send in ASCII, then make, remove, rename and delete.
     ASSERT_TRUE(WriteFileAtomic(local_ + "/up.txt", "a\nb\n"));
     form_->Option1[1]->click();
-    dialogs_.answers = {"up.txt", local_ + "/up.txt"};
+    window_->dialogs.answers = {"up.txt", local_ + "/up.txt"};
     form_->Command8->click();
     ASSERT_TRUE(StatusBecomes("File Sent"));
     EXPECT_EQ(ReadFileBytes(home_ + "/pub/up.txt"), "a\nb\n");
     EXPECT_EQ(Items(form_->filelist), (std::vector<std::string>{"data.bin", "notes.txt", "up.txt"}));
 
-    dialogs_.answers = {"made"};
+    window_->dialogs.answers = {"made"};
     form_->Command6->click();
     ASSERT_TRUE(StatusBecomes("Directory Added"));
     EXPECT_EQ(Items(form_->dirlist), (std::vector<std::string>{"..", "made"}));
-    dialogs_.answers = {"made"};
+    window_->dialogs.answers = {"made"};
     form_->Command11->click();
     ASSERT_TRUE(StatusBecomes("Directory Removed"));
     EXPECT_EQ(Items(form_->dirlist), std::vector<std::string>{".."});
 
     form_->filelist->setCurrentRow(2);
-    dialogs_.answers = {"moved.txt"};
+    window_->dialogs.answers = {"moved.txt"};
     form_->Command10->click();
     ASSERT_TRUE(StatusBecomes("RENAME : up.txt / moved.txt / 250"));
     EXPECT_TRUE(QFile::exists(QString::fromUtf8(home_ + "/pub/moved.txt")));
@@ -162,7 +141,7 @@ TEST_F(FtpFormServerTest, BrowsesFetchesSendsAndEditsTheServer)
     EXPECT_FALSE(QFile::exists(QString::fromUtf8(home_ + "/pub/moved.txt")));
 
     // A refused request reaches the failure box and leaves the status alone.
-    dialogs_.answers = {"no such dir"};
+    window_->dialogs.answers = {"no such dir"};
     form_->Command11->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->Text4->toPlainText().isEmpty(); }, 20000));
     EXPECT_TRUE(form_->Text4->toPlainText().endsWith(QStringLiteral("/550")));
@@ -177,7 +156,7 @@ TEST_F(FtpFormServerTest, BrowsesFetchesSendsAndEditsTheServer)
 TEST_F(FtpFormServerTest, LinkedTextFileIsFetchedInAsciiAfterLogon)
 {
     form_->OpenAddress("127.0.0.1", "pub/notes.txt");
-    dialogs_.answers = {local_ + "/notes.txt"};
+    window_->dialogs.answers = {local_ + "/notes.txt"};
     LogOn();
     ASSERT_TRUE(StatusBecomes("File Saved"));
     std::optional<std::string> bytes = ReadFileBytes(local_ + "/notes.txt");

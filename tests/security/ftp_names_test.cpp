@@ -9,6 +9,7 @@
 #include "tests/fakes/fake_components.h"
 #include "tests/fakes/fake_platform.h"
 #include "tests/ftp/ftp_test_server.h"
+#include "tests/ftp/real_ftp_window.h"
 #include "tests/ftp/stub_suite.h"
 
 #include <QLineEdit>
@@ -195,12 +196,6 @@ TEST_F(FtpNamesTest, NamesWithLineBreaksAreRefusedBeforeAnythingIsSent)
     }
 }
 
-// Fakes everywhere but the FTP control.
-class RealFtpFactory : public FakeComponentFactory {
-public:
-    std::unique_ptr<FtpControl> CreateFtp() override { return std::make_unique<CurlFtpControl>(); }
-};
-
 TEST(FtpWindowNames, ListedNamesAreFetchedWholeToTheChosenPath)
 {
     QTemporaryDir dir;
@@ -219,23 +214,14 @@ TEST(FtpWindowNames, ListedNamesAreFetchedWholeToTheChosenPath)
     }
     FtpTestServer server(home, root + "/anon");
     ASSERT_TRUE(server.Started());
-    SqliteSettingsStore settings(root + "/settings.sqlite3");
-    FakeCredentialStore credentials;
-    FakeLauncher launcher;
-    FakeDialogs dialogs;
-    FakeClock clock;
-    RealFtpFactory components;
-    Platform platform{settings, credentials, launcher, dialogs, clock, root};
-    StubSuite suite(platform, components);
-    ftpform form(suite);
+    RealFtpWindow window(root);
+    ftpform& form = window.form;
+    FakeDialogs& dialogs = window.dialogs;
     const auto status = [&](const std::string& text) {
         return QTest::qWaitFor([&] { return Utf8(form.text3->toPlainText()) == text; }, kWaitMs);
     };
 
-    form.username_txt->setText(QString::fromUtf8(FtpTestServer::kUser));
-    form.password_txt->setText(QString::fromUtf8(FtpTestServer::kPassword));
-    form.LogonClicked();
-    Q_EMIT components.lookups.at(0)->AddressFound(server.Address());
+    window.LogOn(server.Address(), FtpTestServer::kUser, FtpTestServer::kPassword);
     ASSERT_TRUE(status("Logged In!"));
     std::set<std::string> listed;
     for (int i = 0; i < form.filelist->count(); ++i) {

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "components/curl_ftp_control.h"
+#include "ftp/ftpform.h"
+#include "platform/platform.h"
+#include "platform/sqlite_settings_store.h"
+#include "tests/fakes/fake_components.h"
+#include "tests/fakes/fake_platform.h"
+#include "tests/ftp/stub_suite.h"
+
+#include <QLineEdit>
+
+#include <memory>
+#include <string>
+
+namespace tess {
+
+// Fakes everywhere but the FTP control.
+class RealFtpFactory : public FakeComponentFactory {
+public:
+    std::unique_ptr<FtpControl> CreateFtp() override { return std::make_unique<CurlFtpControl>(); }
+};
+
+// The FTP window with the real FTP control, on fakes and a settings file in `root`.
+struct RealFtpWindow {
+    explicit RealFtpWindow(const std::string& root)
+        : settings(root + "/settings.sqlite3")
+        , platform{settings, credentials, launcher, dialogs, clock, root}
+        , suite(platform, components)
+        , form(suite)
+    {
+    }
+
+    // Presses Logon as `user`; the fake lookup answers with `address` (host:port).
+    void LogOn(const std::string& address, const char* user, const char* password)
+    {
+        form.username_txt->setText(QString::fromUtf8(user));
+        form.password_txt->setText(QString::fromUtf8(password));
+        form.LogonClicked();
+        Q_EMIT components.lookups.at(0)->AddressFound(address);
+    }
+
+    SqliteSettingsStore settings;
+    FakeCredentialStore credentials;
+    FakeLauncher launcher;
+    FakeDialogs dialogs;
+    FakeClock clock;
+    RealFtpFactory components;
+    Platform platform;
+    StubSuite suite;
+    ftpform form;
+};
+
+}  // namespace tess
