@@ -92,8 +92,11 @@ std::string HostPart(const std::string& address)
 
 struct CurlFtpControl::Job {
     Job() = default;
-    explicit Job(int k)
+    explicit Job(int k, std::string first = {}, std::string second = {}, int transferType = Binary)
         : kind(k)
+        , a(std::move(first))
+        , b(std::move(second))
+        , type(transferType)
     {
     }
 
@@ -690,63 +693,42 @@ void CurlFtpControl::Logoff()
 
 void CurlFtpControl::ChangeDir()
 {
-    Job job(kChangeDir);
-    job.a = RemoteDir;
-    Start(std::move(job));
+    Start(Job(kChangeDir, RemoteDir));
 }
 
 void CurlFtpControl::MakeDir()
 {
-    Job job(kMakeDir);
-    job.a = RemoteDir;
-    Start(std::move(job));
+    Start(Job(kMakeDir, RemoteDir));
 }
 
 void CurlFtpControl::RemoveDir()
 {
-    Job job(kRemoveDir);
-    job.a = RemoteDir;
-    Start(std::move(job));
+    Start(Job(kRemoveDir, RemoteDir));
 }
 
 void CurlFtpControl::DeleteFile()
 {
-    Job job(kDeleteFile);
-    job.a = DeleteName;
-    Start(std::move(job));
+    Start(Job(kDeleteFile, DeleteName));
 }
 
 void CurlFtpControl::RenameFile()
 {
-    Job job(kRenameFile);
-    job.a = RenameFrom;
-    job.b = RenameTo;
-    Start(std::move(job));
+    Start(Job(kRenameFile, RenameFrom, RenameTo));
 }
 
 void CurlFtpControl::GetFile()
 {
-    Job job(kGetFile);
-    job.a = RemoteFile;
-    job.b = LocalFile;
-    job.type = TransferType;
-    Start(std::move(job));
+    Start(Job(kGetFile, RemoteFile, LocalFile, TransferType));
 }
 
 void CurlFtpControl::SendFile()
 {
-    Job job(kSendFile);
-    job.a = RemoteFile;
-    job.b = LocalFile;
-    job.type = TransferType;
-    Start(std::move(job));
+    Start(Job(kSendFile, RemoteFile, LocalFile, TransferType));
 }
 
 void CurlFtpControl::SendString()
 {
-    Job job(kSendString);
-    job.a = CommandString;
-    Start(std::move(job));
+    Start(Job(kSendString, CommandString));
 }
 
 void CurlFtpControl::QueryStatus()
