@@ -3,6 +3,7 @@
 #include "platform/settings_store.h"
 #include "tests/fakes/fake_components.h"
 #include "tests/sending/mime_parts.h"
+#include "tests/servers/dovecot_server.h"
 #include "tests/servers/smtp_sink_server.h"
 
 #include <QSignalSpy>
@@ -12,9 +13,6 @@
 
 #include <curl/curl.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -52,21 +50,6 @@ public:
     std::string ErrorText() const override { return {}; }
 };
 
-// A loopback port nothing listens on.
-int UnusedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
 
 class SmtpControlTest : public ::testing::Test {
 protected:
@@ -228,7 +211,7 @@ TEST_F(SmtpControlTest, RefusalsAndBadInputGiveTheirCodesAndSendNothing)
 TEST_F(SmtpControlTest, ServerThatIsDownGives57)
 {
     MapSettings settings;
-    settings.Write("Settings", "SmtpPort", std::to_string(UnusedPort()));
+    settings.Write("Settings", "SmtpPort", std::to_string(FreeLoopbackPort()));
     CurlSmtpControl smtp(settings, [] { return std::string(); });
     smtp.SenderAddress = "ann@example.org";
     smtp.Recipients = "bob@example.org";
