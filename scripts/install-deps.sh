@@ -19,6 +19,8 @@ PACKAGES=(
   python3-aiosmtpd curl  # SMTP sink the sending tests start on loopback; curl is the benchmark's reference
   python3-pyftpdlib time  # FTP server the FTP tests start on loopback; peak memory in the FTP benchmark
   clang libclang-rt-14-dev  # fuzz targets: clang with libFuzzer and the sanitizer runtimes
+  libgmime-3.0-dev  # MIME: reading stored mail and building outgoing mail
+  mpop  # POP3 fetcher: the mail check benchmark's reference
 )
 
 missing=()
