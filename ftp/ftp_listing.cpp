@@ -1,5 +1,6 @@
 #include "ftp/ftp_listing.h"
 
+#include "components/ftp_listing_form.h"
 #include "platform/like.h"
 
 #include <cctype>
@@ -22,6 +23,10 @@ ListingSplit SplitListing(const std::string& listing)
         }
         std::string line = listing.substr(pos, end - pos);
         pos = end + 2;
+        if (std::optional<ListEntry> entry = ParseListLine(line)) {
+            (entry->kind == ListEntry::Kind::Directory ? split.dirs : split.files).push_back(entry->name);
+            continue;
+        }
         std::size_t space = line.rfind(' ');
         std::string name = space == std::string::npos ? line : line.substr(space + 1);
         bool isDir = !line.empty() && std::toupper(static_cast<unsigned char>(line[0])) == 'D';

@@ -11,10 +11,12 @@ struct ListingSplit {
     std::vector<std::string> files;
 };
 
-// Splits a listing of a header line and then one "ls -l" line per entry, each ended by CR LF.
-// The header line never shows; a text without CR LF gives only "..". The name is the text after a
-// line's last space (the whole line without one); a line starting with "d" or "D" is a directory.
-// A last line without CR LF is left out.
+// Splits a listing of a header line and then one line per entry, each ended by CR LF. The header
+// line never shows; a text without CR LF gives only "..". A line in the Unix "ls -l" or the DOS form
+// gives its name by its fields (blanks included; a link's own name, not its target) and is a
+// directory by its type. Any other line falls back to the old rule: the name is the text after the
+// line's last space (the whole line without one), and a line starting with "d" or "D" is a
+// directory. A last line without CR LF is left out.
 ListingSplit SplitListing(const std::string& listing);
 
 // A remote path from an "FTP://" address names a file (and is fetched after log-on) when it holds a

@@ -1,4 +1,4 @@
-// The FTP control's listing form and the remote path the FTP window moves to.
+// The listing parsers, the FTP control's listing form and the remote path the FTP window moves to.
 #include "components/ftp_listing_form.h"
 #include "fuzz_check.h"
 
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -26,6 +27,25 @@ void CheckListing(const std::string& answer)
         FUZZ_CHECK(listing[at - 1] == '\r');
     // No blank line is reported, and a listing read again is the same listing.
     FUZZ_CHECK(listing.find("\n\r\n") == std::string::npos);
+    FUZZ_CHECK(tess::FormListing(listing) == listing);
+}
+
+// Whatever a parser makes of a line has a name and reads back the same from the form the control
+// reports (a link whose own name holds " -> " cannot: that arrow splits name from target).
+void CheckEntry(const std::optional<tess::ListEntry>& entry)
+{
+    if (!entry)
+        return;
+    FUZZ_CHECK(!entry->name.empty());
+    if (entry->kind == tess::ListEntry::Kind::Link && entry->name.find(" -> ") != std::string::npos)
+        return;
+    FUZZ_CHECK(tess::ParseListLine(tess::FormatListLine(*entry)) == entry);
+}
+
+void CheckMlsd(const std::string& answer)
+{
+    const std::string listing = tess::FormMlsdListing(answer);
+    FUZZ_CHECK(listing.rfind("total ", 0) == 0);
     FUZZ_CHECK(tess::FormListing(listing) == listing);
 }
 
@@ -49,7 +69,11 @@ void CheckPath(const std::string& current, const std::string& path)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    CheckListing(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    CheckListing(text);
+    CheckEntry(tess::ParseListLine(text));
+    CheckEntry(tess::ParseMlsdLine(text));
+    CheckMlsd(text);
 
     FuzzedDataProvider input(data, size);
     const std::string current = input.ConsumeRandomLengthString(200);

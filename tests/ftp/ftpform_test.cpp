@@ -137,7 +137,7 @@ TEST_F(FtpFormTest, LogonLooksUpTheServerAndListsTheDirectory)
     Q_EMIT Ftp().LoggedOn();
     EXPECT_EQ(Status(), "Logged In!");
     EXPECT_EQ(Items(Form().dirlist), (std::vector<std::string>{"..", "subdir"}));
-    EXPECT_EQ(Items(Form().filelist), (std::vector<std::string>{"readme.txt", "notes.txt"}));
+    EXPECT_EQ(Items(Form().filelist), (std::vector<std::string>{"readme.txt", "my notes.txt"}));
     EXPECT_FALSE(Form().BusyPointer());
 
     // The off-window Logon does the same.
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"Delete picture", [](ftpform& f) { f.DeleteClicked(); }, {}, {}, "DeleteFile readme.txt", "-"},
         CommandCase{"DeleteFile", [](ftpform& f) { f.Command9->click(); }, {"x.bin"}, {"input:Filename to Delete"}, "DeleteFile x.bin", "-"},
         CommandCase{"Get", [](ftpform& f) { f.Command7->click(); }, {"/tmp/a"}, {"save:"}, "GetFile readme.txt /tmp/a 2", "-"},
-        CommandCase{"filelist double-click", [](ftpform& f) { f.FilelistDoubleClicked(f.filelist->item(1)); }, {"/tmp/n"}, {"save:"}, "GetFile notes.txt /tmp/n 2", "-"},
+        CommandCase{"filelist double-click", [](ftpform& f) { f.FilelistDoubleClicked(f.filelist->item(1)); }, {"/tmp/n"}, {"save:"}, "GetFile my notes.txt /tmp/n 2", "-"},
         CommandCase{"Send", [](ftpform& f) { f.Command8->click(); }, {"up.txt", "/tmp/up.txt"}, {"input:Remote File Name", "open:"}, "SendFile up.txt /tmp/up.txt 2", "-"},
         CommandCase{"Send in ASCII", [](ftpform& f) { f.Option1[1]->click(); f.Command8->click(); }, {"up.txt", "/tmp/up.txt"}, {"input:Remote File Name", "open:"}, "SendFile up.txt /tmp/up.txt 1", "-"},
         CommandCase{"SendString", [](ftpform& f) { f.Command12->click(); }, {"NOOP"}, {"input:Enter a string to send to FTP server"}, "SendString NOOP", "-"},
