@@ -21,6 +21,8 @@ int main(int argc, char** argv)
     ftp.HostAddress = argv[2];
     ftp.FtpUser = argv[3];
     ftp.FtpPassword = argv[4];
+    // The loopback server offers no TLS.
+    ftp.PlainPasswordAgreed = true;
     ftp.RemoteFile = argv[5];
     ftp.LocalFile = argv[6];
     ftp.TransferType = tess::FtpControl::Binary;

@@ -9,8 +9,10 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -41,6 +43,17 @@ constexpr int kBusyCode = 11000;
 constexpr int kNotLoggedOnCode = 530;
 constexpr int kBadNameCode = 501;
 constexpr int kUnsupportedTypeCode = 504;
+// Network failures in the codes of the suite's error table.
+constexpr int kFileErrorCode = 24;
+constexpr int kConnectionResetCode = 54;
+constexpr int kTimedOutCode = 60;
+constexpr int kRefusedCode = 61;
+constexpr int kDisconnectedCode = 101;
+constexpr int kNoDataConnectionCode = 425;
+constexpr int kLocalFileCode = 926;
+constexpr int kHostNotFoundCode = 1001;
+constexpr int kCannotConnectCode = 1013;
+constexpr int kCancelledCode = 42;
 // Measured on loopback against curl's own client (bench/ftp_bench.sh): larger buffers did not help.
 constexpr long kBufferSize = 100 * 1024;
 constexpr long kUploadBufferSize = 256 * 1024;
@@ -67,25 +80,65 @@ std::string EscapePath(const std::string& path)
     return out;
 }
 
-// ftp://host/%2F<absolute path>, with a trailing "/" for a directory.
-std::string Url(const std::string& host, const std::string& absPath, bool directory)
+// ftp://host:port/%2F<absolute path>, with a trailing "/" for a directory.
+std::string Url(const std::string& hostPort, const std::string& absPath, bool directory)
 {
     std::string rest = absPath.size() > 1 ? EscapePath(absPath.substr(1)) : std::string();
-    std::string url = "ftp://" + host + "/%2F" + rest;
+    std::string url = "ftp://" + hostPort + "/%2F" + rest;
     if (directory && (rest.empty() || url.back() != '/')) {
         url += '/';
     }
     return url;
 }
 
-// A bare IPv6 address needs brackets in a URL.
-std::string HostPart(const std::string& address)
+// Anonymous log-ons give no secret away: they may go on in the clear.
+bool IsAnonymous(const std::string& user)
 {
-    if (address.find(':') != std::string::npos && address.find('[') == std::string::npos &&
-        address.find(':') != address.rfind(':')) {
-        return "[" + address + "]";
+    std::string u;
+    for (char c : user) {
+        u += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    return address;
+    return u.empty() || u == "anonymous" || u == "ftp";
+}
+
+// A server's reply line without its code: "550 No such file." gives "No such file.".
+std::string ReplyText(const std::string& line)
+{
+    if (line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0])) && (line[3] == ' ' || line[3] == '-')) {
+        return line.substr(4);
+    }
+    return line;
+}
+
+// A failed request's code in the suite's error table where one fits.
+int NetworkCode(CURLcode rc)
+{
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return kHostNotFoundCode;
+    case CURLE_COULDNT_CONNECT:
+        return kRefusedCode;
+    case CURLE_OPERATION_TIMEDOUT:
+        return kTimedOutCode;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return kConnectionResetCode;
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return kDisconnectedCode;
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+        return kNoDataConnectionCode;
+    case CURLE_WRITE_ERROR:
+        return kFileErrorCode;
+    case CURLE_READ_ERROR:
+        return kLocalFileCode;
+    default:
+        return kCannotConnectCode;
+    }
 }
 
 }  // namespace
@@ -101,7 +154,12 @@ struct CurlFtpControl::Job {
     }
 
     int kind = 0;
-    std::string host;
+    std::string hostPort;  // as it stands in the URL: the name the certificate must carry
+    std::string name;
+    int port = 21;
+    std::string address;   // where to connect
+    std::string caFile;
+    bool requireTls = false;
     std::string user;
     std::string password;
     std::string cwd;
@@ -191,7 +249,11 @@ private:
         switch (job.kind) {
         case kLogon:
             Reset();
-            ListInto(job, "", out, true);
+            if (Probe(job, out)) {
+                ListInto(job, "", out, true);
+            } else {
+                Reset();
+            }
             break;
         case kLogoff:
             Reset();
@@ -258,6 +320,11 @@ private:
 
     void Reset()
     {
+        mlsd_ = false;
+        if (resolve_) {
+            curl_slist_free_all(resolve_);
+            resolve_ = nullptr;
+        }
         if (curl_) {
             curl_easy_cleanup(curl_);
             curl_ = nullptr;
@@ -308,9 +375,17 @@ private:
         curl_easy_reset(curl_);
         exchanges_.clear();
         curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+        // Connect to the address looked up already, while TLS checks the certificate against the
+        // name the user typed.
+        if (resolve_) {
+            curl_slist_free_all(resolve_);
+        }
+        resolve_ = PinnedAddress(job.name, job.port, job.address);
+        curl_easy_setopt(curl_, CURLOPT_RESOLVE, resolve_);
         curl_easy_setopt(curl_, CURLOPT_USERNAME, job.user.c_str());
         curl_easy_setopt(curl_, CURLOPT_PASSWORD, job.password.c_str());
-        curl_easy_setopt(curl_, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+        // A named user's password goes in the clear only with the user's consent.
+        SetMailTls(curl_, job.requireTls, job.caFile);
         curl_easy_setopt(curl_, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
         curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, 30L);
@@ -325,12 +400,41 @@ private:
         curl_easy_setopt(curl_, CURLOPT_DEBUGDATA, this);
     }
 
+    // Logs on and asks which features the server has: MLSD lists by facts, not by a text layout.
+    bool Probe(const Job& job, Outcome& out)
+    {
+        Prepare(job, "ftp://" + job.hostPort + "/");
+        curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
+        curl_slist* list = curl_slist_append(nullptr, "*FEAT");
+        curl_easy_setopt(curl_, CURLOPT_QUOTE, list);
+        CURLcode rc = Perform();
+        curl_easy_setopt(curl_, CURLOPT_QUOTE, nullptr);
+        curl_slist_free_all(list);
+        if (rc != CURLE_OK) {
+            Fail(rc, out);
+            return false;
+        }
+        const Exchange& feat = ReplyTo("FEAT");
+        if (feat.code == 211) {
+            for (const std::string& line : feat.lines) {
+                std::size_t at = line.find_first_not_of(' ');
+                if (at != std::string::npos && line.size() >= at + 4 && line.compare(at, 4, "MLST") == 0) {
+                    mlsd_ = true;
+                }
+            }
+        }
+        return true;
+    }
+
     // Runs the quote commands (if any) and lists dir ("" for the log-on folder) into out.
     bool ListInto(const Job& job, const std::string& dir, Outcome& out, bool logon,
                   const std::vector<std::string>& quote = {})
     {
-        std::string url = dir.empty() ? "ftp://" + HostPart(job.host) + "/" : Url(HostPart(job.host), dir, true);
+        std::string url = dir.empty() ? "ftp://" + job.hostPort + "/" : Url(job.hostPort, dir, true);
         Prepare(job, url);
+        if (mlsd_) {
+            curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, "MLSD");
+        }
         std::string body;
         curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Worker::OnString);
         curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body);
@@ -354,14 +458,14 @@ private:
             curl_easy_getinfo(curl_, CURLINFO_FTP_ENTRY_PATH, &entry);
             out.cwd = entry && entry[0] == '/' ? ResolveRemotePath("/", entry) : "/";
         }
-        out.listing = FormListing(body);
+        out.listing = mlsd_ ? FormMlsdListing(body) : FormListing(body);
         out.ok = true;
         return true;
     }
 
     void Command(const Job& job, const std::string& command, Outcome& out)
     {
-        Prepare(job, Url(HostPart(job.host), job.cwd, true));
+        Prepare(job, Url(job.hostPort, job.cwd, true));
         curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
         // "*": a refusal is an answer to show, not a failure of the request.
         curl_slist* list = curl_slist_append(nullptr, ("*" + command).c_str());
@@ -376,11 +480,7 @@ private:
         const Exchange& reply = ReplyTo(command);
         std::string text;
         for (const std::string& line : reply.lines) {
-            std::string l = line;
-            if (l.size() >= 4 && std::isdigit(static_cast<unsigned char>(l[0])) && (l[3] == ' ' || l[3] == '-')) {
-                l = l.substr(4);
-            }
-            text += (text.empty() ? "" : "\r\n") + l;
+            text += (text.empty() ? "" : "\r\n") + ReplyText(line);
         }
         out.text = text;
         out.code = reply.code;
@@ -390,8 +490,8 @@ private:
     void GetFile(const Job& job, Outcome& out)
     {
         std::string local = job.b;
-        std::string temp = local + ".partXXXXXX";
-        int fd = mkstemp(temp.data());
+        std::string temp;
+        int fd = CreateBeside(local, temp);
         FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
         if (!file) {
             if (fd >= 0) {
@@ -399,10 +499,10 @@ private:
                 unlink(temp.c_str());
             }
             out.text = "The local file cannot be written";
-            out.code = CURLE_WRITE_ERROR;
+            out.code = kFileErrorCode;
             return;
         }
-        Prepare(job, Url(HostPart(job.host), FilePath(job.cwd, job.a), false));
+        Prepare(job, Url(job.hostPort, FilePath(job.cwd, job.a), false));
         curl_easy_setopt(curl_, CURLOPT_TRANSFERTEXT, job.type == Ascii ? 1L : 0L);
         curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Worker::OnFile);
         curl_easy_setopt(curl_, CURLOPT_WRITEDATA, file);
@@ -417,7 +517,7 @@ private:
                 Fail(rc, out);
             } else {
                 out.text = "The local file cannot be written";
-                out.code = CURLE_WRITE_ERROR;
+                out.code = kFileErrorCode;
             }
             return;
         }
@@ -430,10 +530,10 @@ private:
         FILE* file = std::fopen(local.c_str(), "rb");
         if (!file) {
             out.text = "The local file cannot be read";
-            out.code = CURLE_READ_ERROR;
+            out.code = kLocalFileCode;
             return false;
         }
-        Prepare(job, Url(HostPart(job.host), FilePath(job.cwd, job.a), false));
+        Prepare(job, Url(job.hostPort, FilePath(job.cwd, job.a), false));
         curl_easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
         if (job.type == Ascii) {
             // Text goes over the wire with CR LF line ends; the server writes its own.
@@ -453,22 +553,52 @@ private:
         return true;
     }
 
-    // The failure as the server gave it when it refused the last command, else libcurl's.
+    // The failure as the server gave it when it refused the last command, else the network's.
     void Fail(CURLcode rc, Outcome& out)
     {
-        if (rc == CURLE_ABORTED_BY_CALLBACK) {
+        switch (rc) {
+        case CURLE_ABORTED_BY_CALLBACK:
             out.text = "Request canceled";
-            out.code = rc;
+            out.code = kCancelledCode;
             return;
+        case CURLE_USE_SSL_FAILED:
+            out.text = "This server does not offer encryption.";
+            out.code = FtpControl::kNoEncryption;
+            return;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_ISSUER_ERROR:
+            out.text = std::string("No safe connection: ") + curl_easy_strerror(rc);
+            out.code = kCannotConnectCode;
+            return;
+        default:
+            break;
         }
         if (!exchanges_.empty() && exchanges_.back().code >= 400) {
             const Exchange& last = exchanges_.back();
-            out.text = last.lines.empty() ? std::string() : last.lines.back();
+            out.text = last.lines.empty() ? std::string() : ReplyText(last.lines.back());
             out.code = last.code;
             return;
         }
         out.text = curl_easy_strerror(rc);
-        out.code = rc;
+        out.code = NetworkCode(rc);
+    }
+
+    // A new file beside path, with the permissions a new file gets (the umask's), opened for
+    // writing; its name in temp. -1 when none can be made.
+    static int CreateBeside(const std::string& path, std::string& temp)
+    {
+        static std::atomic<unsigned> counter{0};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temp = path + ".part" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+            int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0 || errno != EEXIST) {
+                return fd;
+            }
+        }
+        return -1;
     }
 
     const Exchange& ReplyTo(const std::string& command)
@@ -559,6 +689,8 @@ private:
     bool stop_ = false;
     CURL* curl_ = nullptr;
     CURLM* multi_ = nullptr;
+    curl_slist* resolve_ = nullptr;
+    bool mlsd_ = false;  // the server lists by facts (MLSD)
     std::vector<Exchange> exchanges_;
     bool counting_ = false;  // a file transfer runs: its progress is BytesTransferred
 };
@@ -607,12 +739,24 @@ void CurlFtpControl::Start(Job job)
         return;
     }
     if ((job.kind == kGetFile || job.kind == kSendFile) && job.type == Ebcdic) {
-        FailLater("EBCDIC transfers are not supported", kUnsupportedTypeCode);
+        FailLater("EBCDIC transfers are not supported.", kUnsupportedTypeCode);
         return;
     }
-    job.host = HostAddress;
+    // A path ending in "/" names a directory: fetching it would save its listing.
+    bool needsFile = job.kind == kGetFile || job.kind == kSendFile || job.kind == kDeleteFile || job.kind == kRenameFile;
+    if (needsFile && (job.a.empty() || job.a.back() == '/' || (job.kind == kRenameFile && job.b.empty()))) {
+        FailLater("No file name given", kBadNameCode);
+        return;
+    }
+    HostPort endpoint = SplitHostPort(HostAddress);
+    job.address = endpoint.host;
+    job.port = endpoint.port > 0 ? endpoint.port : 21;
+    job.name = ServerName.empty() ? endpoint.host : ServerName;
+    job.hostPort = UrlHost(job.name) + ":" + std::to_string(job.port);
+    job.caFile = TrustedCaFile;
     job.user = FtpUser;
     job.password = FtpPassword;
+    job.requireTls = !IsAnonymous(FtpUser) && !PlainPasswordAgreed;
     job.cwd = cwd_;
     busy_ = true;
     busyKind_ = job.kind;

@@ -10,13 +10,19 @@ namespace tess {
 // The FTP control on libcurl. One worker thread per control runs the requests one at a time on
 // one libcurl handle, so the server connection is kept across requests (and logged on again by
 // libcurl if the server dropped it). Paths are sent whole from the directory the control tracks;
-// the listing is refreshed before every event that changes the directory or its content.
-// Passive mode; explicit TLS when the server offers it, with certificate verification against the
-// system's authorities (a server that offers no TLS is used in the clear, as anonymous FTP is).
+// the listing (MLSD where the server offers it, else LIST) is refreshed before every event that
+// changes the directory or its content.
+// Passive mode; explicit TLS when the server offers it, the certificate checked against
+// ServerName. A named user's password never goes in the clear unless PlainPasswordAgreed: without
+// it, a server that offers no TLS ends the log-on with kNoEncryption before the password is sent.
+// Anonymous log-ons go on in the clear there.
 //
-// Codes in RequestFailed: the server's three-digit reply when it refused, libcurl's code for
-// other failures (42 for a cancelled request), 11000 for a request made while one is pending,
-// 530 for a request before log-on, 501 for a name holding a line break, 504 for EBCDIC transfers.
+// Codes in RequestFailed: the server's three-digit reply (and its text) when it refused; network
+// failures in the suite's error table (61 refused, 60 timed out, 54 reset, 101 cut off, 425 no
+// data connection, 1001 host not found, 1013 no safe connection or other), 24 for a local file
+// that cannot be written, 926 for one that cannot be read, 42 for a cancelled request, 11000 for
+// a request made while one is pending, 530 for a request before log-on, 501 for a missing file
+// name or a name holding a line break, 504 for EBCDIC transfers, kNoEncryption.
 // HostAddress may carry a port ("127.0.0.1:2121", "[::1]:2121").
 class CurlFtpControl : public FtpControl {
     Q_OBJECT

@@ -12,11 +12,21 @@ class FtpControl : public QObject {
     Q_OBJECT
 public:
     enum Transfer { Ascii = 1, Binary = 2, Ebcdic = 3 };
+    // RequestFailed's code when a named user's log-on stopped because the server offers no
+    // encryption: the password was not sent.
+    static constexpr int kNoEncryption = 11001;
 
     using QObject::QObject;
     ~FtpControl() override = default;
 
+    // Where to connect: the looked-up address, with ":port" when not 21 ("[::1]:2121" for IPv6).
     std::string HostAddress;
+    // The host name the user typed, which the server's certificate must carry; empty: the address.
+    std::string ServerName;
+    // A certificate file (PEM) trusted besides the system's authorities; empty: none.
+    std::string TrustedCaFile;
+    // The user agreed to send a named user's password to a server that offers no encryption.
+    bool PlainPasswordAgreed = false;
     std::string FtpUser;
     std::string FtpPassword;
     std::string RemoteDir;

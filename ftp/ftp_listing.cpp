@@ -2,8 +2,10 @@
 
 #include "components/ftp_listing_form.h"
 #include "platform/like.h"
+#include "retrieval/net_error.h"
 
 #include <cctype>
+#include <cstdint>
 
 namespace tess {
 
@@ -38,6 +40,18 @@ ListingSplit SplitListing(const std::string& listing)
 bool NamesFile(const std::string& path)
 {
     return !path.empty() && Like(path, "*.*");
+}
+
+std::string FailureText(const std::string& text, int code)
+{
+    static const std::string unknown = NetErrorText(-1);
+    // The FTP replies of the table (110 to 553) are generic: the server's own words say more.
+    bool replyCode = code >= 110 && code < 600;
+    std::string table = code >= -32768 && code <= 32767 ? NetErrorText(static_cast<std::int16_t>(code)) : unknown;
+    if ((!replyCode && table != unknown) || text.empty()) {
+        return table;
+    }
+    return text;
 }
 
 int LinkedTransferType(const std::string& path)

@@ -23,6 +23,10 @@ ListingSplit SplitListing(const std::string& listing);
 // dot.
 bool NamesFile(const std::string& path);
 
+// What the status line says about a failed request: the error table's text for a network, host
+// lookup or local failure, else the text the control gave (the server's own reply).
+std::string FailureText(const std::string& text, int code);
+
 // The transfer type for fetching that file: 1 (ASCII) for text and HTML pages, else 2 (binary).
 int LinkedTransferType(const std::string& path);
 

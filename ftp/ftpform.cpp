@@ -2,6 +2,7 @@
 
 #include "components/component_factory.h"
 #include "components/ftp_control.h"
+#include "components/ftp_listing_form.h"
 #include "components/host_lookup.h"
 #include "ftp/ftp_listing.h"
 #include "ftp/picture_button.h"
@@ -9,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/settings_store.h"
+#include "retrieval/net_error.h"
 #include "suite/suite.h"
 
 #include <QGroupBox>
@@ -18,6 +20,7 @@
 #include <QListWidget>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -45,10 +48,23 @@ QString Q(const std::string& s)
     return QString::fromUtf8(s);
 }
 
-std::string SelectedText(QListWidget* list)
+// Each entry keeps the name's bytes as the server sent them: a name that is not UTF-8 is shown
+// approximately but still asked for exactly.
+constexpr int kNameRole = Qt::UserRole;
+
+void AddName(QListWidget* list, const std::string& name)
 {
-    QListWidgetItem* item = list->currentItem();
-    return item ? Utf8(item->text()) : std::string();
+    auto* item = new QListWidgetItem(Q(name), list);
+    item->setData(kNameRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+std::string NameOf(const QListWidgetItem* item)
+{
+    QByteArray bytes = item->data(kNameRole).toByteArray();
+    if (bytes.isNull()) {
+        return Utf8(item->text());
+    }
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 }  // namespace
@@ -131,6 +147,9 @@ void ftpform::BuildControls()
     Label3 = label("", 2040, 1440, 1815, 255);
     Picture2 = picture(":/ftpicons/warning-triangle.svg", "Logoff", 3840, 1320);
     text3 = memo(1440, 2040, 2895, 375);
+    // Two lines of a failure's text fit the box's 25 pixels at the buttons' size.
+    text3->setFont(small);
+    text3->document()->setDocumentMargin(1);
     dirlist = new QListWidget(this);
     Place(dirlist, 1440, 2400, 2895, 645);
     filelist = new QListWidget(this);
@@ -242,6 +261,12 @@ std::string ftpform::Ask(const char* prompt)
     return suite_.platform().dialogs.Input(prompt);
 }
 
+std::string ftpform::Selected(QListWidget* list) const
+{
+    QListWidgetItem* item = list->currentItem();
+    return item && item->isSelected() ? NameOf(item) : std::string();
+}
+
 void ftpform::StartTransferTimer()
 {
     Label3->clear();
@@ -267,20 +292,42 @@ void ftpform::OpenAddress(const std::string& host, const std::string& path)
 void ftpform::LogonClicked()
 {
     SetBusy(true);
-    GetAdrs1->SetHostNm(Utf8(server_txt->text()));
+    // "ftp.example.org:2121", typed or from an "FTP://host:port/" address: the port is not part
+    // of the name to look up.
+    HostPort typed = SplitHostPort(Utf8(server_txt->text()));
+    logonHost_ = typed.host;
+    logonPort_ = typed.port;
+    GetAdrs1->SetHostNm(logonHost_);
 }
 
 void ftpform::OnAddressFound(const std::string& address)
 {
+    if (address.empty()) {
+        SetBusy(false);
+        int code = GetAdrs1->LookupError != 0 ? GetAdrs1->LookupError : 1001;
+        text3->setPlainText(Q(NetErrorText(static_cast<std::int16_t>(code))));
+        return;
+    }
     text3->setPlainText(Q(address));
-    Ftp1->HostAddress = address;
+    std::string where = address;
+    if (logonPort_ > 0) {
+        where = (address.find(':') != std::string::npos ? "[" + address + "]" : address) + ":" +
+                std::to_string(logonPort_);
+    }
+    Ftp1->HostAddress = where;
+    Ftp1->ServerName = logonHost_;
+    std::string caFile = suite_.platform().settings.Read("Settings", kFtpCaFileKey, "0");
+    Ftp1->TrustedCaFile = caFile == "0" ? std::string() : caFile;
+    Ftp1->PlainPasswordAgreed = false;
     Ftp1->FtpUser = Utf8(username_txt->text());
     Ftp1->FtpPassword = Utf8(password_txt->text());
+    logonPending_ = true;
     Ftp1->Logon();
 }
 
 void ftpform::OnLoggedOn()
 {
+    logonPending_ = false;
     text3->setPlainText(QStringLiteral("Logged In!"));
     if (!NamesFile(Utf8(Text5->text()))) {
         ListRemoteDir();
@@ -333,10 +380,10 @@ void ftpform::ListRemoteDir()
     filelist->clear();
     ListingSplit split = SplitListing(Ftp1->DirectoryListing());
     for (const std::string& name : split.dirs) {
-        dirlist->addItem(Q(name));
+        AddName(dirlist, name);
     }
     for (const std::string& name : split.files) {
-        filelist->addItem(Q(name));
+        AddName(filelist, name);
     }
     SetBusy(false);
 }
@@ -348,30 +395,47 @@ void ftpform::GetDirClicked()
 
 // ---- Directories
 
+// An empty answer (or a cancelled prompt) sends nothing: the server would take an empty name for
+// the current directory.
+
 void ftpform::ChDirClicked()
 {
-    Ftp1->RemoteDir = Ask("New Directory");
+    std::string dir = Ask("New Directory");
+    if (dir.empty()) {
+        return;
+    }
+    Ftp1->RemoteDir = dir;
     Ftp1->ChangeDir();
 }
 
 void ftpform::DirlistDoubleClicked(QListWidgetItem* item)
 {
     SetBusy(true);
-    Ftp1->RemoteDir = Utf8(item->text());
+    Ftp1->RemoteDir = NameOf(item);
     Ftp1->ChangeDir();
 }
 
 void ftpform::MkDirClicked()
 {
     SetBusy(true);
-    Ftp1->RemoteDir = Ask("Enter New Directory Name");
+    std::string dir = Ask("Enter New Directory Name");
+    if (dir.empty()) {
+        SetBusy(false);
+        return;
+    }
+    Ftp1->RemoteDir = dir;
     Ftp1->MakeDir();
 }
 
 void ftpform::RmDirClicked()
 {
     SetBusy(true);
-    Ftp1->RemoteDir = Ask("Enter Directory Name to Remove");
+    std::string dir = Ask("Enter Directory Name to Remove");
+    if (dir.empty()) {
+        SetBusy(false);
+        return;
+    }
+    Ftp1->RemoteDir = dir;
     Ftp1->RemoveDir();
 }
 
@@ -416,12 +480,17 @@ void ftpform::Fetch(const std::string& remote)
 
 void ftpform::GetClicked()
 {
-    Fetch(SelectedText(filelist));
+    std::string name = Selected(filelist);
+    if (name.empty()) {
+        text3->setPlainText(QStringLiteral("Please select a file to get."));
+        return;
+    }
+    Fetch(name);
 }
 
 void ftpform::FilelistDoubleClicked(QListWidgetItem* item)
 {
-    Fetch(Utf8(item->text()));
+    Fetch(NameOf(item));
 }
 
 void ftpform::SendClicked()
@@ -474,8 +543,14 @@ void ftpform::OnFileReceived(const std::string&, const std::string&)
 void ftpform::RenameClicked()
 {
     SetBusy(true);
-    Ftp1->RenameFrom = SelectedText(filelist);
-    Ftp1->RenameTo = Ask("RENAME To");
+    std::string from = Selected(filelist);
+    std::string to = from.empty() ? std::string() : Ask("RENAME To");
+    if (to.empty()) {
+        SetBusy(false);
+        return;
+    }
+    Ftp1->RenameFrom = from;
+    Ftp1->RenameTo = to;
     Ftp1->RenameFile();
 }
 
@@ -488,14 +563,22 @@ void ftpform::OnFileRenamed(const std::string& from, const std::string& to, int 
 
 void ftpform::DeleteClicked()
 {
+    std::string name = Selected(filelist);
+    if (name.empty()) {
+        return;
+    }
     SetBusy(true);
-    Ftp1->DeleteName = SelectedText(filelist);
+    Ftp1->DeleteName = name;
     Ftp1->DeleteFile();
 }
 
 void ftpform::DeleteFileClicked()
 {
-    Ftp1->DeleteName = Ask("Filename to Delete");
+    std::string name = Ask("Filename to Delete");
+    if (name.empty()) {
+        return;
+    }
+    Ftp1->DeleteName = name;
     Ftp1->DeleteFile();
 }
 
@@ -560,6 +643,23 @@ void ftpform::OnRequestFailed(const std::string& text, int code)
 {
     SetBusy(false);
     Text4->setPlainText(Q(text + "/" + std::to_string(code)));
+    bool logon = logonPending_;
+    logonPending_ = false;
+    // The log-on stopped before the password went out; it goes in the clear only if the user
+    // says so, for this log-on.
+    if (logon && code == FtpControl::kNoEncryption &&
+        suite_.platform().dialogs.YesNo("This server does not offer encryption. Send your password unencrypted?")) {
+        SetBusy(true);
+        Ftp1->PlainPasswordAgreed = true;
+        logonPending_ = true;
+        Ftp1->Logon();
+        return;
+    }
+    // A request refused while another runs leaves that one (and its progress) going.
+    if (code != 11000) {
+        StopTransferTimer();
+    }
+    text3->setPlainText(Q(FailureText(text, code)));
 }
 
 // ---- Close

@@ -25,6 +25,9 @@ class Suite;
 // The anonymous password's setting (section "Settings") and its default, an address of no one.
 inline constexpr const char* kDefaultFtpPasswordKey = "DefaultFtpPassword";
 inline constexpr const char* kDefaultFtpPasswordValue = "guest@tessarine.invalid";
+// A certificate file (PEM, section "Settings") trusted besides the system's, for FTP servers with
+// an authority of their own.
+inline constexpr const char* kFtpCaFileKey = "FtpCaFile";
 
 // The FTP window: log-on through the host lookup, the remote directory as two lists, and the
 // commands that move, fetch, send, rename and delete. All protocol work is the FTP control's.
@@ -118,6 +121,8 @@ private:
     void Fetch(const std::string& remote);
     void FetchLinkedFile();
     std::string Ask(const char* prompt);
+    // The name of the entry selected in list, as the server spells it; empty when none.
+    std::string Selected(QListWidget* list) const;
 
     void OnAddressFound(const std::string& address);
     void OnLoggedOn();
@@ -137,6 +142,10 @@ private:
     std::unique_ptr<FtpControl> ftp_;
     std::unique_ptr<HostLookup> lookup_;
     bool busy_ = false;
+    // The server box at the last Logon: the host looked up and the port given with it (0: none).
+    std::string logonHost_;
+    int logonPort_ = 0;
+    bool logonPending_ = false;
 };
 
 }  // namespace tess

@@ -20,6 +20,9 @@ public:
                                  const std::string& filter = "") = 0;
     virtual std::string SaveFile(const std::string& title, const std::string& startFolder,
                                  const std::string& filter = "") = 0;
+    // A question with Yes and No buttons, No the default (closing the box answers No as well);
+    // true for Yes.
+    virtual bool YesNo(const std::string& question, const std::string& title = "") = 0;
 };
 
 }  // namespace tess

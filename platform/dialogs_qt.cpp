@@ -60,4 +60,16 @@ std::string QtDialogs::SaveFile(const std::string& title, const std::string& sta
     return S(QFileDialog::getSaveFileName(parent_, Q(title), Q(startFolder), Q(filter)));
 }
 
+bool QtDialogs::YesNo(const std::string& question, const std::string& title)
+{
+    QMessageBox box(parent_);
+    box.setText(Q(question));
+    if (!title.empty())
+        box.setWindowTitle(Q(title));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace tess

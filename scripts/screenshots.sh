@@ -16,9 +16,10 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 
-# Each test (its target has the same name) and, at the same place, the picture it leaves.
+# Each test (its target has the same name) and, at the same place, the picture it leaves; the FTP
+# test leaves a second one, last: the window after a failed request.
 tests=(app_tessmain compose_screenshot e2e_road channelprog_showone_shot e2e_ftp_shot)
-pictures=(main-window composer mail-check showone ftp)
+pictures=(main-window composer mail-check showone ftp ftp-failure)
 cmake --build "$build" -j "$jobs" --target tessmain showone "${tests[@]}"
 
 mkdir -p "$out"

@@ -1,12 +1,15 @@
 // The FTP window on a real display, logged on to the loopback FTP server with the real control:
-// the server's folders and files in its lists, drawn on the window's blue. TESS_SHOT_DIR, when
-// set, keeps the picture as ftp.png.
+// the server's folders and files in its lists, drawn on the window's blue, and the window after a
+// failed fetch. TESS_SHOT_DIR, when set, keeps the pictures as ftp.png and ftp-failure.png.
 #include "platform/textfile.h"
 #include "tests/ftp/ftp_test_server.h"
 #include "tests/ftp/real_ftp_window.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -29,8 +32,8 @@ QStringList Items(const QListWidget* list)
     return items;
 }
 
-// Pixels inside the list's box that differ from its background: its rows' text.
-int InkIn(const QImage& shot, const QWidget* window, const QListWidget* list)
+// Pixels inside the box's viewport that differ from its background: its text.
+int InkIn(const QImage& shot, const QWidget* window, const QAbstractScrollArea* list)
 {
     const QRect box(list->viewport()->mapTo(window, QPoint(0, 0)), list->viewport()->size());
     const QColor background = shot.pixelColor(box.bottomRight() - QPoint(3, 3));
@@ -63,7 +66,6 @@ TEST(FtpWindowShot, ListsTheServerFolderAfterLogOn)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
-    form.server_txt->setText(QString::fromStdString(server.Address()));
     window.LogOn(server.Address(), FtpTestServer::kUser, FtpTestServer::kPassword);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.text3->toPlainText() == QStringLiteral("Logged In!"); }, 20000))
         << form.text3->toPlainText().toStdString();
@@ -82,6 +84,53 @@ TEST(FtpWindowShot, ListsTheServerFolderAfterLogOn)
     EXPECT_EQ(shot.pixelColor(2, shot.height() - 3), QColor(0, 0, 192));
     EXPECT_GT(InkIn(shot, &form, form.dirlist), 40);
     EXPECT_GT(InkIn(shot, &form, form.filelist), 120);
+}
+
+TEST(FtpWindowShot, ShowsAFailedFetchInTheStatusLine)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString();
+    const std::string home = root + "/home";
+    const std::string local = root + "/local";
+    for (const std::string& d : {home + "/pub", root + "/anon", local}) {
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(d)));
+    }
+    for (const char* name : {"annual report.pdf", "readme.txt"}) {
+        ASSERT_TRUE(WriteFileAtomic(home + "/" + name, std::string("some bytes\n")));
+    }
+    FtpTestServer server(home, root + "/anon");
+    ASSERT_TRUE(server.Started());
+
+    RealFtpWindow window(root);
+    ftpform& form = window.form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    window.LogOn(server.Address(), FtpTestServer::kUser, FtpTestServer::kPassword);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.text3->toPlainText() == QStringLiteral("Logged In!"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.filelist->count() == 2; }, 20000));
+
+    // The file went from the server after the list was made.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(home + "/annual report.pdf")));
+    form.filelist->setCurrentRow(0);
+    form.Text4->clear();  // it holds the refused clear-text log-on that came first
+    window.dialogs.answers = {local + "/annual report.pdf"};
+    form.Command7->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Text4->toPlainText().isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.BusyPointer(); }, 20000));
+    // The server's own words.
+    EXPECT_EQ(form.text3->toPlainText() + QStringLiteral("/550"), form.Text4->toPlainText());
+    QTest::qWait(200);
+
+    const QImage shot = form.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    if (const char* folder = std::getenv("TESS_SHOT_DIR"); folder != nullptr && *folder != '\0') {
+        EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + QStringLiteral("/ftp-failure.png"), "PNG"));
+    }
+    // The failure is drawn in the status line; the progress label stays empty.
+    EXPECT_GT(InkIn(shot, &form, form.text3), 60);
+    EXPECT_TRUE(form.Label3->text().isEmpty());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(local + "/annual report.pdf")));
 }
 
 }  // namespace

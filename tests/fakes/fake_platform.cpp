@@ -101,4 +101,9 @@ CredentialStore::Result FakeCredentialStore::Remove()
     return Result::Ok;
 }
 
+bool FakeDialogs::YesNo(const std::string& question, const std::string& title)
+{
+    return Answer("yesno", question, title) == "Yes";
+}
+
 }  // namespace tess

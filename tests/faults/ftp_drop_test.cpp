@@ -89,6 +89,7 @@ protected:
         ftp_.HostAddress = server_->Address();
         ftp_.FtpUser = FtpTestServer::kUser;
         ftp_.FtpPassword = FtpTestServer::kPassword;
+        ftp_.PlainPasswordAgreed = true;  // the loopback server offers no TLS
         ftp_.Logon();
         ASSERT_EQ(answers_.Next(), "LoggedOn");
     }

@@ -1,4 +1,5 @@
 #include "components/curl_ftp_control.h"
+#include "components/ftp_listing_form.h"
 #include "platform/textfile.h"
 #include "tests/ftp/ftp_test_server.h"
 
@@ -9,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tess {
 namespace {
@@ -73,6 +78,24 @@ std::string RandomBytes(std::size_t n, unsigned seed)
     return s;
 }
 
+// The entries of the control's listing as the parser reads them: "d name", "- name", "l name".
+std::set<std::string> Entries(const std::string& listing)
+{
+    std::set<std::string> entries;
+    std::size_t pos = listing.find("\r\n");
+    while (pos != std::string::npos && pos + 2 < listing.size()) {
+        std::size_t end = listing.find("\r\n", pos + 2);
+        std::optional<ListEntry> entry = ParseListLine(listing.substr(pos + 2, end - pos - 2));
+        EXPECT_TRUE(entry) << listing;
+        if (entry) {
+            const char* kind = entry->kind == ListEntry::Kind::Directory ? "d " : entry->kind == ListEntry::Kind::Link ? "l " : "- ";
+            entries.insert(kind + entry->name);
+        }
+        pos = end;
+    }
+    return entries;
+}
+
 class CurlFtpControlTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -101,6 +124,8 @@ protected:
         ftp_.HostAddress = server_->Address();
         ftp_.FtpUser = user;
         ftp_.FtpPassword = password;
+        // The plain loopback server offers no TLS.
+        ftp_.PlainPasswordAgreed = true;
         ftp_.Logon();
         ASSERT_EQ(log_.Next(), "LoggedOn");
     }
@@ -134,6 +159,7 @@ TEST_F(CurlFtpControlTest, RefusedLogonsAndRequestsReachRequestFailed)
     ftp_.HostAddress = server_->Address();
     ftp_.FtpUser = FtpTestServer::kUser;
     ftp_.FtpPassword = "wrong";
+    ftp_.PlainPasswordAgreed = true;
     ftp_.Logon();
     std::string failed = log_.Next();
     EXPECT_EQ(failed.rfind("RequestFailed 530 ", 0), 0u) << failed;
@@ -161,8 +187,7 @@ TEST_F(CurlFtpControlTest, RefusedLogonsAndRequestsReachRequestFailed)
     ftp_.TransferType = FtpControl::Ebcdic;
     ftp_.RemoteFile = "readme.txt";
     ftp_.GetFile();
-    failed = log_.Next();
-    EXPECT_EQ(failed.rfind("RequestFailed 504 ", 0), 0u) << failed;
+    EXPECT_EQ(log_.Next(), "RequestFailed 504 EBCDIC transfers are not supported.");
 
     // A second request while one is pending is answered at once with 11000; the first completes.
     ftp_.QuerySystem();
@@ -381,6 +406,190 @@ TEST_F(CurlFtpControlTest, CancelTransferLeavesOtherRequestsAlone)
     ftp_.QuerySystem();
     ftp_.CancelTransfer();
     EXPECT_EQ(log_.Next(), "InfoReply SYSTEM|UNIX Type: L8|215");
+}
+
+// Names as servers have them, listed by MLSD where offered and by LIST where not: each entry
+// keeps its whole name, and requests made with it reach that file alone.
+class CurlFtpControlNamesTest : public CurlFtpControlTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CurlFtpControlNamesTest, ListsAndReachesEachNameWhole)
+{
+    const bool mlsd = GetParam();
+    ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(home_ + "/archive")));
+    ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(home_ + "/My Folder")));
+    for (const char* name : {"report.txt", "old report.txt", "  lead.txt", "trail.txt  ", "archive/notes.txt",
+                             "\xc3\x9c" "bersicht.txt"}) {
+        ASSERT_TRUE(WriteFileAtomic(home_ + "/" + name, std::string("content of ") + name));
+    }
+    ASSERT_EQ(symlink("archive/notes.txt", (home_ + "/notes").c_str()), 0);
+    StartServer(mlsd ? std::vector<std::string>{} : std::vector<std::string>{"--no-mlsd"});
+    LogOn();
+    std::set<std::string> expected{"- readme.txt", "d pub", "d archive", "d My Folder", "- report.txt",
+                                   "- old report.txt", "-   lead.txt", "- trail.txt  ", "- \xc3\x9c" "bersicht.txt",
+                                   // MLSD gives the link's target's facts; LIST the link itself.
+                                   mlsd ? "- notes" : "l notes"};
+    EXPECT_EQ(Entries(ftp_.DirectoryListing()), expected) << ftp_.DirectoryListing();
+
+    for (const char* name : {"old report.txt", "  lead.txt", "trail.txt  "}) {
+        ftp_.RemoteFile = name;
+        ftp_.LocalFile = local_ + "/got";
+        ftp_.GetFile();
+        EXPECT_EQ(log_.Next(), "FileReceived " + std::string(name) + " " + local_ + "/got");
+        EXPECT_EQ(ReadFileBytes(local_ + "/got"), std::string("content of ") + name);
+    }
+    ftp_.DeleteName = "old report.txt";
+    ftp_.DeleteFile();
+    EXPECT_EQ(log_.Next(), "FileDeleted old report.txt");
+    EXPECT_FALSE(QFile::exists(QString::fromUtf8(home_ + "/old report.txt")));
+    EXPECT_EQ(ReadFileBytes(home_ + "/report.txt"), "content of report.txt");
+
+    ftp_.DeleteName = "notes";
+    ftp_.DeleteFile();
+    EXPECT_EQ(log_.Next(), "FileDeleted notes");
+    EXPECT_FALSE(QFileInfo(QString::fromUtf8(home_ + "/notes")).isSymLink());
+    EXPECT_EQ(ReadFileBytes(home_ + "/archive/notes.txt"), "content of archive/notes.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(MlsdAndList, CurlFtpControlNamesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Mlsd" : "List"; });
+
+TEST_F(CurlFtpControlTest, FetchedFilesTakeLfInAsciiAndTheUmasksPermissions)
+{
+    // A text file as a Windows server keeps it, long enough to cross the transfer's buffers.
+    std::string crlf;
+    for (int i = 0; i < 40000; ++i) {
+        crlf += "line " + std::to_string(i) + "\r\n";
+    }
+    ASSERT_TRUE(WriteFileAtomic(home_ + "/dos.txt", crlf));
+    StartServer();
+    LogOn();
+    const mode_t previous = umask(027);
+    ftp_.RemoteFile = "dos.txt";
+    ftp_.LocalFile = local_ + "/dos.txt";
+    ftp_.TransferType = FtpControl::Ascii;
+    ftp_.GetFile();
+    EXPECT_EQ(log_.Next(), "FileReceived dos.txt " + local_ + "/dos.txt");
+    std::string lf;
+    for (int i = 0; i < 40000; ++i) {
+        lf += "line " + std::to_string(i) + "\n";
+    }
+    EXPECT_EQ(ReadFileBytes(local_ + "/dos.txt"), lf);
+    struct stat st = {};
+    ASSERT_EQ(stat((local_ + "/dos.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    ftp_.LocalFile = local_ + "/dos.bin";
+    ftp_.TransferType = FtpControl::Binary;
+    ftp_.GetFile();
+    EXPECT_EQ(log_.Next(), "FileReceived dos.txt " + local_ + "/dos.bin");
+    EXPECT_EQ(ReadFileBytes(local_ + "/dos.bin"), crlf) << "binary is untouched";
+    umask(previous);
+}
+
+TEST_F(CurlFtpControlTest, NoFileNameFetchesNothing)
+{
+    StartServer();
+    LogOn();
+    for (const char* name : {"", "pub/"}) {
+        ftp_.RemoteFile = name;
+        ftp_.LocalFile = local_ + "/listing";
+        ftp_.GetFile();
+        std::string failed = log_.Next();
+        EXPECT_EQ(failed.rfind("RequestFailed 501 ", 0), 0u) << failed;
+    }
+    EXPECT_TRUE(QDir(QString::fromUtf8(local_)).isEmpty());
+}
+
+TEST_F(CurlFtpControlTest, UnreachableServerIsReportedInTheTablesCodes)
+{
+    StartServer();
+    const int port = server_->Port();
+    server_.reset();  // nothing listens there any more
+    ftp_.HostAddress = "127.0.0.1:" + std::to_string(port);
+    ftp_.FtpUser = "anonymous";
+    ftp_.Logon();
+    std::string failed = log_.Next();
+    EXPECT_EQ(failed.rfind("RequestFailed 61 ", 0), 0u) << failed;
+}
+
+// Explicit FTPS with a certificate made for "localhost".
+class CurlFtpsTest : public CurlFtpControlTest {
+protected:
+    void StartTlsServer()
+    {
+        ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(root_ + "/tls")));
+        StartServer({"--tls", root_ + "/tls"});
+        ftp_.HostAddress = server_->Address();
+        ftp_.TrustedCaFile = root_ + "/tls/cert.pem";
+        ftp_.FtpUser = FtpTestServer::kUser;
+        ftp_.FtpPassword = FtpTestServer::kPassword;
+    }
+};
+
+TEST_F(CurlFtpsTest, ListsFetchesAndSendsOverTlsCheckedAgainstTheTypedName)
+{
+    StartTlsServer();
+    // A named user's log-on only succeeds encrypted: the password is not offered in the clear.
+    ftp_.ServerName = "localhost";
+    ftp_.Logon();
+    ASSERT_EQ(log_.Next(), "LoggedOn");
+    EXPECT_EQ(Entries(ftp_.DirectoryListing()), (std::set<std::string>{"- readme.txt", "d pub"}));
+
+    ftp_.RemoteFile = "readme.txt";
+    ftp_.LocalFile = local_ + "/readme.txt";
+    ftp_.GetFile();
+    EXPECT_EQ(log_.Next(), "FileReceived readme.txt " + local_ + "/readme.txt");
+    EXPECT_EQ(ReadFileBytes(local_ + "/readme.txt"), "hello\n");
+
+    const std::string bytes = RandomBytes(64 * 1024, 5);
+    ASSERT_TRUE(WriteFileAtomic(local_ + "/up.bin", bytes));
+    ftp_.RemoteFile = "up.bin";
+    ftp_.LocalFile = local_ + "/up.bin";
+    ftp_.SendFile();
+    EXPECT_EQ(log_.Next(), "FileSent " + local_ + "/up.bin up.bin");
+    std::optional<std::string> sent = ReadFileBytes(home_ + "/up.bin");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->size(), bytes.size());
+    EXPECT_TRUE(*sent == bytes) << "the file arrived changed";
+    EXPECT_EQ(server_->Passwords(), 1);
+}
+
+TEST_F(CurlFtpsTest, ACertificateForAnotherNameIsRefused)
+{
+    StartTlsServer();
+    for (const char* name : {"other.example", ""}) {  // "": checked against the address itself
+        SCOPED_TRACE(name);
+        ftp_.ServerName = name;
+        ftp_.Logon();
+        std::string failed = log_.Next();
+        EXPECT_EQ(failed.rfind("RequestFailed 1013 ", 0), 0u) << failed;
+        ftp_.FtpUser = "anonymous";  // anonymous log-ons are refused the same
+    }
+    EXPECT_EQ(server_->Passwords(), 0);
+}
+
+TEST_F(CurlFtpControlTest, NamedUserWithoutEncryptionNeedsConsent)
+{
+    StartServer();
+    ftp_.HostAddress = server_->Address();
+    ftp_.FtpUser = FtpTestServer::kUser;
+    ftp_.FtpPassword = FtpTestServer::kPassword;
+    ftp_.Logon();
+    EXPECT_EQ(log_.Next(), "RequestFailed 11001 This server does not offer encryption.");
+    EXPECT_EQ(server_->Passwords(), 0);
+    ftp_.PlainPasswordAgreed = true;
+    ftp_.Logon();
+    EXPECT_EQ(log_.Next(), "LoggedOn");
+    EXPECT_EQ(server_->Passwords(), 1);
+
+    // Anonymous log-ons go on in the clear as before.
+    ftp_.Logoff();
+    EXPECT_EQ(log_.Next(), "LoggedOff");
+    ftp_.PlainPasswordAgreed = false;
+    ftp_.FtpUser = "anonymous";
+    ftp_.FtpPassword = "guest@tessarine.invalid";
+    ftp_.Logon();
+    EXPECT_EQ(log_.Next(), "LoggedOn");
 }
 
 }  // namespace

@@ -45,17 +45,31 @@ FtpTestServer::~FtpTestServer()
     }
 }
 
-int FtpTestServer::Connections()
+void FtpTestServer::ReadEvents()
 {
-    // The server prints its line before it answers the greeting, so a client that has heard back
-    // has been counted.
+    // The server prints its line before it answers, so a client that has heard back has been
+    // counted.
     process_.waitForReadyRead(50);
     while (process_.canReadLine()) {
-        if (process_.readLine().startsWith("CONNECT")) {
+        QByteArray line = process_.readLine();
+        if (line.startsWith("CONNECT")) {
             ++connections_;
+        } else if (line.startsWith("PASS")) {
+            ++passwords_;
         }
     }
+}
+
+int FtpTestServer::Connections()
+{
+    ReadEvents();
     return connections_;
+}
+
+int FtpTestServer::Passwords()
+{
+    ReadEvents();
+    return passwords_;
 }
 
 std::string FtpTestServer::Address() const

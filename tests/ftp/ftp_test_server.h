@@ -21,14 +21,19 @@ public:
     std::string Address() const;
     // Control connections clients have opened so far.
     int Connections();
+    // Passwords (PASS commands) the server has received so far.
+    int Passwords();
 
     static constexpr const char* kUser = "tess";
     static constexpr const char* kPassword = "pass word";
 
 private:
+    void ReadEvents();
+
     QProcess process_;
     int port_ = 0;
     int connections_ = 0;
+    int passwords_ = 0;
 };
 
 }  // namespace tess

@@ -2,6 +2,7 @@
 // two lists and on disk after each command.
 #include "components/curl_ftp_control.h"
 #include "ftp/ftpform.h"
+#include "ftp/picture_button.h"
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "platform/textfile.h"
@@ -12,6 +13,8 @@
 #include "tests/ftp/stub_suite.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -23,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include <unistd.h>
 
 namespace tess {
 namespace {
@@ -140,12 +145,13 @@ TEST_F(FtpFormServerTest, BrowsesFetchesSendsAndEditsTheServer)
     ASSERT_TRUE(StatusBecomes("File Deleted"));
     EXPECT_FALSE(QFile::exists(QString::fromUtf8(home_ + "/pub/moved.txt")));
 
-    // A refused request reaches the failure box and leaves the status alone.
+    // A refused request shows the server's words in the status line (and the record box).
+    form_->Text4->clear();
     window_->dialogs.answers = {"no such dir"};
     form_->Command11->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->Text4->toPlainText().isEmpty(); }, 20000));
     EXPECT_TRUE(form_->Text4->toPlainText().endsWith(QStringLiteral("/550")));
-    EXPECT_EQ(Utf8(form_->text3->toPlainText()), "File Deleted");
+    EXPECT_EQ(form_->text3->toPlainText() + QStringLiteral("/550"), form_->Text4->toPlainText());
 
     form_->DirlistDoubleClicked(form_->dirlist->item(0));
     ASSERT_TRUE(StatusBecomes("Retrieving Directory List"));
@@ -164,6 +170,206 @@ TEST_F(FtpFormServerTest, LinkedTextFileIsFetchedInAsciiAfterLogon)
     EXPECT_EQ(*bytes, "line one\nline two\n");
     EXPECT_EQ(form_->dirlist->count(), 0) << "the lists are not filled after a linked fetch";
     EXPECT_TRUE(form_->Option1[2]->isChecked());
+}
+
+// Names as a user meets them on a server that lists by MLSD and on one that offers only LIST.
+class FtpFormNamesTest : public FtpFormServerTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        root_ = Utf8(dir_.path());
+        home_ = root_ + "/home";
+        local_ = root_ + "/local";
+        for (const std::string& d : {home_ + "/archive", root_ + "/anon", local_}) {
+            ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(d)));
+        }
+        for (const char* name : {"report.txt", "old report.txt", "archive/notes.txt"}) {
+            ASSERT_TRUE(WriteFileAtomic(home_ + "/" + name, std::string("content of ") + name));
+        }
+        ASSERT_EQ(symlink("archive/notes.txt", (home_ + "/notes").c_str()), 0);
+        server_ = std::make_unique<FtpTestServer>(home_, root_ + "/anon",
+                                                  GetParam() ? std::vector<std::string>{} : std::vector<std::string>{"--no-mlsd"});
+        ASSERT_TRUE(server_->Started());
+        window_ = std::make_unique<RealFtpWindow>(root_);
+        form_ = &window_->form;
+    }
+
+    void Select(const char* name)
+    {
+        auto found = form_->filelist->findItems(QString::fromUtf8(name), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name;
+        form_->filelist->setCurrentItem(found.first());
+    }
+};
+
+TEST_P(FtpFormNamesTest, EachFileIsFetchedAndDeletedByItsOwnName)
+{
+    LogOn();
+    ASSERT_TRUE(StatusBecomes("Logged In!"));
+    EXPECT_EQ(Items(form_->dirlist), (std::vector<std::string>{"..", "archive"}));
+    EXPECT_EQ(Items(form_->filelist), (std::vector<std::string>{"notes", "old report.txt", "report.txt"}));
+
+    Select("old report.txt");
+    window_->dialogs.answers = {local_ + "/old report.txt"};
+    form_->Command7->click();
+    ASSERT_TRUE(StatusBecomes("File Saved"));
+    EXPECT_EQ(ReadFileBytes(local_ + "/old report.txt"), "content of old report.txt");
+    ASSERT_TRUE(ControlIdle());
+
+    Select("old report.txt");
+    QTest::mouseClick(form_->Picture6, Qt::LeftButton);
+    ASSERT_TRUE(StatusBecomes("File Deleted"));
+    EXPECT_FALSE(QFile::exists(QString::fromUtf8(home_ + "/old report.txt")));
+    EXPECT_EQ(ReadFileBytes(home_ + "/report.txt"), "content of report.txt") << "the other file is untouched";
+    EXPECT_EQ(Items(form_->filelist), (std::vector<std::string>{"notes", "report.txt"}));
+
+    // The link goes, not the file it points to.
+    Select("notes");
+    QTest::mouseClick(form_->Picture6, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->filelist->count() == 1; }, 20000));
+    EXPECT_FALSE(QFileInfo(QString::fromUtf8(home_ + "/notes")).isSymLink());
+    EXPECT_EQ(ReadFileBytes(home_ + "/archive/notes.txt"), "content of archive/notes.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(MlsdAndList, FtpFormNamesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Mlsd" : "List"; });
+
+TEST_F(FtpFormServerTest, AFailedGetIsShownAndNothingIsWritten)
+{
+    LogOn();
+    ASSERT_TRUE(StatusBecomes("Logged In!"));
+    // Gone from the server since the list was made.
+    ASSERT_TRUE(QFile::remove(QString::fromUtf8(home_ + "/readme.txt")));
+    form_->filelist->setCurrentRow(0);
+    form_->Text4->clear();
+    window_->dialogs.answers = {local_ + "/readme.txt"};
+    form_->Command7->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->Text4->toPlainText().isEmpty(); }, 20000));
+    EXPECT_TRUE(form_->Text4->toPlainText().endsWith(QStringLiteral("/550"))) << Utf8(form_->Text4->toPlainText());
+    EXPECT_EQ(form_->text3->toPlainText() + QStringLiteral("/550"), form_->Text4->toPlainText());
+    EXPECT_FALSE(form_->Timer1->isActive());
+    EXPECT_EQ(form_->Label3->text(), QString());
+    EXPECT_FALSE(form_->BusyPointer());
+    EXPECT_TRUE(QDir(QString::fromUtf8(local_)).isEmpty());
+}
+
+TEST_F(FtpFormServerTest, CancelledRmDirPromptRemovesNothing)
+{
+    LogOn();
+    ASSERT_TRUE(StatusBecomes("Logged In!"));
+    form_->DirlistDoubleClicked(form_->dirlist->item(1));  // into "pub"
+    ASSERT_TRUE(StatusBecomes("Retrieving Directory List"));
+    ASSERT_TRUE(Idle());
+    window_->dialogs.answers.clear();  // the prompt is cancelled
+    form_->Command11->click();
+    ASSERT_TRUE(ControlIdle());
+    QTest::qWait(300);
+    EXPECT_TRUE(QDir(QString::fromUtf8(home_ + "/pub")).exists());
+    EXPECT_TRUE(QFile::exists(QString::fromUtf8(home_ + "/pub/notes.txt")));
+    EXPECT_EQ(Utf8(form_->text3->toPlainText()), "Retrieving Directory List");
+    EXPECT_FALSE(form_->BusyPointer());
+}
+
+// Explicit FTPS, worked through the window: the server box names the host, the settings trust the
+// test server's certificate (made for "localhost").
+class FtpFormTlsTest : public FtpFormServerTest {
+protected:
+    void StartTls()
+    {
+        ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(root_ + "/tls")));
+        server_ = std::make_unique<FtpTestServer>(home_, root_ + "/anon", std::vector<std::string>{"--tls", root_ + "/tls"});
+        ASSERT_TRUE(server_->Started());
+        ASSERT_TRUE(window_->settings.Write("Settings", kFtpCaFileKey, root_ + "/tls/cert.pem"));
+    }
+
+    // Types host:port and the named user's password and presses Logon; the name looks up to
+    // loopback.
+    void Type(const std::string& host)
+    {
+        form_->server_txt->setText(QString::fromUtf8(host + ":" + std::to_string(server_->Port())));
+        form_->username_txt->setText(QString::fromUtf8(FtpTestServer::kUser));
+        form_->password_txt->setText(QString::fromUtf8(FtpTestServer::kPassword));
+        QTest::mouseClick(form_->Picture1, Qt::LeftButton);
+        ASSERT_EQ(window_->components.lookups.at(0)->lookups.back(), host);
+        Q_EMIT window_->components.lookups.at(0)->AddressFound("127.0.0.1");
+    }
+
+    std::vector<std::string> Questions()
+    {
+        std::vector<std::string> asked;
+        for (const auto& shown : window_->dialogs.shown) {
+            if (shown.kind == "yesno") {
+                asked.push_back(shown.text);
+            }
+        }
+        return asked;
+    }
+};
+
+TEST_F(FtpFormTlsTest, ListsGetsAndSendsOverTls)
+{
+    StartTls();
+    Type("localhost");
+    ASSERT_TRUE(StatusBecomes("Logged In!")) << Utf8(form_->Text4->toPlainText());
+    EXPECT_TRUE(Questions().empty());
+    EXPECT_EQ(Items(form_->dirlist), (std::vector<std::string>{"..", "pub"}));
+    EXPECT_EQ(Items(form_->filelist), std::vector<std::string>{"readme.txt"});
+
+    form_->filelist->setCurrentRow(0);
+    window_->dialogs.answers = {local_ + "/readme.txt"};
+    form_->Command7->click();
+    ASSERT_TRUE(StatusBecomes("File Saved"));
+    EXPECT_EQ(ReadFileBytes(local_ + "/readme.txt"), "hello\n");
+    ASSERT_TRUE(ControlIdle());
+
+    ASSERT_TRUE(WriteFileAtomic(local_ + "/up.bin", std::string("\x01\x02\r\n", 4)));
+    window_->dialogs.answers = {"up.bin", local_ + "/up.bin"};
+    form_->Command8->click();
+    ASSERT_TRUE(StatusBecomes("File Sent"));
+    EXPECT_EQ(ReadFileBytes(home_ + "/up.bin"), std::string("\x01\x02\r\n", 4));
+    EXPECT_EQ(Items(form_->filelist), (std::vector<std::string>{"readme.txt", "up.bin"}));
+}
+
+TEST_F(FtpFormTlsTest, AWrongHostNameIsRefusedAndNothingIsAsked)
+{
+    StartTls();
+    Type("wrong.example");
+    ASSERT_TRUE(StatusBecomes("Unable to connect to remote.")) << Utf8(form_->text3->toPlainText());
+    EXPECT_TRUE(form_->Text4->toPlainText().endsWith(QStringLiteral("/1013")));
+    EXPECT_TRUE(Questions().empty());
+    EXPECT_EQ(form_->dirlist->count(), 0);
+    EXPECT_EQ(server_->Passwords(), 0);
+}
+
+TEST_F(FtpFormTlsTest, WithoutEncryptionThePasswordWaitsForTheUsersYes)
+{
+    // The plain server of the fixture offers no TLS.
+    const std::string question = "This server does not offer encryption. Send your password unencrypted?";
+    window_->dialogs.answers = {"No"};
+    Type("localhost");
+    ASSERT_TRUE(StatusBecomes("This server does not offer encryption."));
+    EXPECT_EQ(Questions(), std::vector<std::string>{question});
+    EXPECT_EQ(server_->Passwords(), 0);
+    EXPECT_EQ(form_->dirlist->count(), 0);
+    EXPECT_FALSE(form_->BusyPointer());
+
+    window_->dialogs.answers = {"Yes"};
+    Type("localhost");
+    ASSERT_TRUE(StatusBecomes("Logged In!"));
+    EXPECT_EQ(Questions(), (std::vector<std::string>{question, question}));
+    EXPECT_EQ(server_->Passwords(), 1);
+    EXPECT_EQ(Items(form_->filelist), std::vector<std::string>{"readme.txt"});
+
+    // Anonymous users are not asked.
+    QTest::mouseClick(form_->Picture2, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->BusyPointer(); }, 20000));
+    form_->server_txt->setText(QString::fromUtf8("localhost:" + std::to_string(server_->Port())));
+    form_->username_txt->setText(QStringLiteral("anonymous"));
+    QTest::mouseClick(form_->Picture1, Qt::LeftButton);
+    Q_EMIT window_->components.lookups.at(0)->AddressFound("127.0.0.1");
+    ASSERT_TRUE(StatusBecomes("Logged In!"));
+    EXPECT_EQ(Questions().size(), 2u);
 }
 
 }  // namespace

@@ -234,7 +234,6 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, FtpFormCommandTest,
     ::testing::Values(
         CommandCase{"ChDir", [](ftpform& f) { f.Command2->click(); }, {"sub"}, {"input:New Directory"}, "ChangeDir sub", "-"},
-        CommandCase{"ChDir cancelled passes the empty answer", [](ftpform& f) { f.Command2->click(); }, {}, {"input:New Directory"}, "ChangeDir ", "-"},
         CommandCase{"dirlist double-click", [](ftpform& f) { f.DirlistDoubleClicked(f.dirlist->item(0)); }, {}, {}, "ChangeDir ..", "-"},
         CommandCase{"MkDir", [](ftpform& f) { f.Command6->click(); }, {"new"}, {"input:Enter New Directory Name"}, "MakeDir new", "-"},
         CommandCase{"RmDir", [](ftpform& f) { f.Command11->click(); }, {"old"}, {"input:Enter Directory Name to Remove"}, "RemoveDir old", "-"},
@@ -328,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"FileReceived", [](FakeFtpControl& f) { Q_EMIT f.FileReceived("a", "/tmp/a"); }, "File Saved", false},
         EventCase{"StringSent", [](FakeFtpControl& f) { Q_EMIT f.StringSent("NOOP", "OK", 200); }, "SendString : NOOP/OK/200", false},
         EventCase{"InfoReply", [](FakeFtpControl& f) { Q_EMIT f.InfoReply("SYSTEM", "UNIX", 215); }, "-", false},
-        EventCase{"RequestFailed", [](FakeFtpControl& f) { Q_EMIT f.RequestFailed("No such file", 550); }, "-", false}));
+        EventCase{"RequestFailed", [](FakeFtpControl& f) { Q_EMIT f.RequestFailed("No such file", 550); }, "No such file", false}));
 
 TEST_F(FtpFormTest, RepliesAndFailuresGoToTheOffWindowBoxes)
 {
@@ -338,12 +337,177 @@ TEST_F(FtpFormTest, RepliesAndFailuresGoToTheOffWindowBoxes)
     Q_EMIT Ftp().InfoReply("OTHER", "ignored", 200);
     EXPECT_EQ(Utf8(Form().Text1->toPlainText()), "STATUS:all well / 211");
     EXPECT_EQ(Utf8(Form().Text2->toPlainText()), "TYPE:UNIX Type: L8 / 215");
+    dialogs_.answers = {"new"};
     Form().MkDirClicked();
     EXPECT_TRUE(Form().BusyPointer());
     Q_EMIT Ftp().RequestFailed("Permission denied.", 550);
     EXPECT_EQ(Utf8(Form().Text4->toPlainText()), "Permission denied./550");
     EXPECT_FALSE(Form().BusyPointer());
+}
+
+struct FailureCase {
+    const char* what;
+    std::string text;
+    int code;
+    std::string status;
+    bool counting;  // the transfer's progress goes on
+};
+
+class FtpFormFailureTest : public FtpFormTest, public ::testing::WithParamInterface<FailureCase> {};
+
+// A failed fetch: the status line tells why, and no success text or running counter stays.
+TEST_P(FtpFormFailureTest, ShowsTheFailureAndStopsTheCounter)
+{
+    const FailureCase& c = GetParam();
+    LogOn();
+    Q_EMIT Ftp().FileReceived("readme.txt", "/tmp/earlier");
+    ASSERT_EQ(Status(), "File Saved");
+    dialogs_.answers = {"/tmp/readme.txt"};
+    Form().filelist->setCurrentRow(0);
+    Form().GetClicked();
+    Ftp().bytes = 512;
+    Form().Timer1Tick();
+    Q_EMIT Ftp().RequestFailed(c.text, c.code);
+    EXPECT_EQ(Status(), c.status) << c.what;
+    EXPECT_EQ(Form().Timer1->isActive(), c.counting) << c.what;
+    EXPECT_EQ(Utf8(Form().Label3->text()), c.counting ? "Transfered: 512" : "") << c.what;
+    EXPECT_EQ(Utf8(Form().Text4->toPlainText()), c.text + "/" + std::to_string(c.code)) << c.what;
+    EXPECT_FALSE(Form().BusyPointer()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FtpFormFailureTest,
+    ::testing::Values(
+        FailureCase{"the server's reply", "No such file or directory.", 550, "No such file or directory.", false},
+        FailureCase{"a network failure in the table's words", "Couldn't connect to server", 61,
+                    "The requested connection has been refused by the remote host.", false},
+        FailureCase{"a cut connection", "Transferred a partial file", 101, "Socket has been disconnected.", false},
+        FailureCase{"no safe connection", "No safe connection: SSL peer certificate was not OK", 1013,
+                    "Unable to connect to remote.", false},
+        FailureCase{"a local file that cannot be written", "The local file cannot be written", 24, "Generic file error.",
+                    false},
+        FailureCase{"a cancelled request", "Request canceled", 42, "Request canceled", false},
+        FailureCase{"EBCDIC", "EBCDIC transfers are not supported.", 504, "EBCDIC transfers are not supported.", false},
+        FailureCase{"refused while the fetch goes on", "The FTP control is busy", 11000,
+                    "Requested operation already being executed.  Retry the request or continue.", true}));
+
+TEST_F(FtpFormTest, AnUnknownHostSaysSo)
+{
+    Form().server_txt->setText(QStringLiteral("no-such-host.invalid"));
+    Form().LogonClicked();
+    Lookup().LookupError = 1001;
+    Q_EMIT Lookup().AddressFound("");
+    EXPECT_EQ(Status(), "Host not found.");
+    EXPECT_TRUE(Ftp().calls.empty());
+    EXPECT_FALSE(Form().BusyPointer());
+}
+
+struct HostCase {
+    const char* typed;
+    const char* looked;   // the name looked up
+    const char* address;  // what the lookup answers
+    const char* logon;    // the control's HostAddress
+};
+
+class FtpFormHostTest : public FtpFormTest, public ::testing::WithParamInterface<HostCase> {};
+
+TEST_P(FtpFormHostTest, LooksUpTheNameAndConnectsToThePort)
+{
+    const HostCase& c = GetParam();
+    Form().server_txt->setText(QString::fromUtf8(c.typed));
+    Form().LogonClicked();
+    EXPECT_EQ(Lookup().lookups, std::vector<std::string>{c.looked});
+    Q_EMIT Lookup().AddressFound(c.address);
+    EXPECT_EQ(Ftp().calls, std::vector<std::string>{std::string("Logon ") + c.logon + " anonymous guest@tessarine.invalid"});
+    EXPECT_EQ(Ftp().ServerName, c.looked) << "the certificate is checked against the name typed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, FtpFormHostTest,
+    ::testing::Values(HostCase{"ftp.example.org", "ftp.example.org", "192.0.2.7", "192.0.2.7"},
+                      HostCase{" ftp.example.org:2121 ", "ftp.example.org", "192.0.2.7", "192.0.2.7:2121"},
+                      HostCase{"127.0.0.1:2121", "127.0.0.1", "127.0.0.1", "127.0.0.1:2121"},
+                      HostCase{"ftp6.example.org:2121", "ftp6.example.org", "2001:db8::7", "[2001:db8::7]:2121"},
+                      HostCase{"[2001:db8::7]:21", "2001:db8::7", "2001:db8::7", "[2001:db8::7]:21"},
+                      HostCase{"2001:db8::7", "2001:db8::7", "2001:db8::7", "2001:db8::7"}));
+
+TEST_F(FtpFormTest, AnFtpAddressWithAPortConnectsToIt)
+{
+    Form().OpenAddress("ftp.example.org:2121", "pub");
+    Form().LogonClicked();
+    EXPECT_EQ(Lookup().lookups, std::vector<std::string>{"ftp.example.org"});
+    Q_EMIT Lookup().AddressFound("192.0.2.7");
+    EXPECT_EQ(Ftp().HostAddress, "192.0.2.7:2121");
+}
+
+TEST_F(FtpFormTest, EncryptionIsOnlyGivenUpWhenTheUserAgrees)
+{
+    settings_->Write("Settings", kFtpCaFileKey, "/etc/tess/ca.pem");
+    for (const char* answer : {"No", "Yes"}) {
+        SCOPED_TRACE(answer);
+        Form().server_txt->setText(QStringLiteral("ftp.example"));
+        Form().username_txt->setText(QStringLiteral("tess"));
+        Form().password_txt->setText(QStringLiteral("secret"));
+        Ftp().calls.clear();
+        dialogs_.shown.clear();
+        Form().LogonClicked();
+        Q_EMIT Lookup().AddressFound("192.0.2.7");
+        EXPECT_FALSE(Ftp().PlainPasswordAgreed);
+        EXPECT_EQ(Ftp().TrustedCaFile, "/etc/tess/ca.pem");
+        dialogs_.answers = {answer};
+        Q_EMIT Ftp().RequestFailed("This server does not offer encryption.", FtpControl::kNoEncryption);
+        ASSERT_EQ(dialogs_.shown.size(), 1u);
+        EXPECT_EQ(dialogs_.shown[0].kind, "yesno");
+        EXPECT_EQ(dialogs_.shown[0].text, "This server does not offer encryption. Send your password unencrypted?");
+        if (std::string(answer) == "No") {
+            EXPECT_EQ(Ftp().calls.size(), 1u) << "no second log-on";
+            EXPECT_EQ(Status(), "This server does not offer encryption.");
+            EXPECT_FALSE(Form().BusyPointer());
+        } else {
+            EXPECT_EQ(Ftp().calls, (std::vector<std::string>{"Logon 192.0.2.7 tess secret", "Logon 192.0.2.7 tess secret"}));
+            EXPECT_TRUE(Ftp().PlainPasswordAgreed);
+            EXPECT_TRUE(Form().BusyPointer());
+        }
+    }
+    // The same answer from any other request asks nothing.
+    dialogs_.shown.clear();
+    Q_EMIT Ftp().LoggedOn();
+    Q_EMIT Ftp().RequestFailed("This server does not offer encryption.", FtpControl::kNoEncryption);
+    EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+TEST_F(FtpFormTest, EmptyAnswersAndNoSelectionSendNothing)
+{
+    LogOn();
+    const std::size_t before = Ftp().calls.size();
+    const std::function<void()> presses[] = {
+        [&] { Form().Command2->click(); },   // ChDir
+        [&] { Form().Command6->click(); },   // MkDir
+        [&] { Form().Command11->click(); },  // RmDir
+        [&] { Form().Command9->click(); },   // DeleteFile
+        [&] { Form().filelist->setCurrentRow(0); Form().Command10->click(); },  // Rename, no new name
+        [&] { Form().filelist->clearSelection(); Form().Command10->click(); },  // Rename, nothing selected
+        [&] { Form().filelist->clearSelection(); Form().DeleteClicked(); },     // Delete, nothing selected
+    };
+    for (const auto& press : presses) {
+        dialogs_.answers.clear();
+        press();
+        EXPECT_EQ(Ftp().calls.size(), before);
+        EXPECT_FALSE(Form().BusyPointer());
+    }
     EXPECT_EQ(Status(), "Logged In!");
+}
+
+TEST_F(FtpFormTest, GetWithNothingSelectedAsksForAFile)
+{
+    LogOn();
+    Form().filelist->clearSelection();
+    Form().Command7->click();
+    EXPECT_EQ(Status(), "Please select a file to get.");
+    EXPECT_TRUE(dialogs_.shown.empty()) << "no save dialog";
+    EXPECT_EQ(Ftp().calls.back(), "Logon 192.0.2.7 anonymous guest@tessarine.invalid");
+    EXPECT_FALSE(Form().Timer1->isActive());
+    EXPECT_FALSE(Form().BusyPointer());
 }
 
 TEST_F(FtpFormTest, LogoffEmptiesTheFieldsAndHidesThePath)

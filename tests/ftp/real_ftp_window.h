@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/curl_ftp_control.h"
+#include "components/ftp_listing_form.h"
 #include "ftp/ftpform.h"
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
@@ -31,13 +32,17 @@ struct RealFtpWindow {
     {
     }
 
-    // Presses Logon as `user`; the fake lookup answers with `address` (host:port).
+    // Types `address` (host:port) into the server box and presses Logon as `user`; the fake
+    // lookup answers with the host. The plain loopback server offers no TLS: the user agrees to
+    // send the password in the clear.
     void LogOn(const std::string& address, const char* user, const char* password)
     {
+        form.server_txt->setText(QString::fromUtf8(address));
         form.username_txt->setText(QString::fromUtf8(user));
         form.password_txt->setText(QString::fromUtf8(password));
+        dialogs.answers.push_front("Yes");
         form.LogonClicked();
-        Q_EMIT components.lookups.at(0)->AddressFound(address);
+        Q_EMIT components.lookups.at(0)->AddressFound(SplitHostPort(address).host);
     }
 
     SqliteSettingsStore settings;

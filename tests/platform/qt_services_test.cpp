@@ -2,11 +2,18 @@
 #include "platform/launcher_qt.h"
 #include "platform/system_clock.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -117,6 +124,38 @@ TEST(QtDialogs, Constructs)
     Dialogs& base = dialogs;
     (void)base;
     SUCCEED();
+}
+
+// Acts on the message box that opens next, once it shows.
+void AnswerNextBox(std::function<void(QMessageBox*)> act)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(box);
+        }
+    });
+    poll->start(20);
+}
+
+TEST(QtDialogs, YesNoAnswersNoUnlessYesIsChosen)
+{
+    QtDialogs dialogs;
+    const struct {
+        const char* what;
+        std::function<void(QMessageBox*)> act;
+        bool yes;
+    } cases[] = {
+        {"Return takes the default", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, false},
+        {"Escape closes the box", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, false},
+        {"Yes", [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); }, true},
+    };
+    for (const auto& c : cases) {
+        AnswerNextBox(c.act);
+        EXPECT_EQ(dialogs.YesNo("Send your password unencrypted?"), c.yes) << c.what;
+    }
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ protected:
         ftp_.HostAddress = server_->Address();
         ftp_.FtpUser = FtpTestServer::kUser;
         ftp_.FtpPassword = FtpTestServer::kPassword;
+        ftp_.PlainPasswordAgreed = true;  // the loopback server offers no TLS
         QSignalSpy on(&ftp_, &FtpControl::LoggedOn);
         ftp_.Logon();
         ASSERT_TRUE(on.wait(kWaitMs));
@@ -206,8 +207,7 @@ TEST(FtpWindowNames, ListedNamesAreFetchedWholeToTheChosenPath)
     for (const std::string& d : {home, root + "/anon", local}) {
         ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(d)));
     }
-    // Names a shell would act on. (The window lists a name only from its last space on, so
-    // these have none; the control itself is shown above to keep names with spaces whole.)
+    // Names a shell would act on.
     const std::string names[] = {"a;touch${IFS}canary;$(id)`b`", "q'\"*?|&&>canary", "-rf"};
     for (const std::string& name : names) {
         ASSERT_TRUE(WriteFileAtomic(home + "/" + name, "content of " + name));

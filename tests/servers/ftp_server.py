@@ -2,15 +2,22 @@
 """A loopback FTP server for the tests (Debian's python3-pyftpdlib).
 
 One named user with full rights in HOME, anonymous read-only access to ANON. Listens on a free
-port on 127.0.0.1, prints "PORT <n>" on stdout once it accepts connections and "CONNECT" for
-each control connection a client opens.
+port on 127.0.0.1, prints "PORT <n>" on stdout once it accepts connections, "CONNECT" for
+each control connection a client opens and "PASS" for each password it receives.
 
   ftp_server.py --home HOME --anon ANON --user NAME --password PW
                 [--throttle BYTES_PER_SECOND] [--drop-after BYTES] [--exit-on-eof]
+                [--tls CERT_DIR] [--no-mlsd]
 
 With --drop-after the server dies in the middle of every file transfer (either way) once BYTES
 have gone through the data connection: both the data and the control connection are closed
 without a reply, as when the server process ends. Listings are not cut.
+
+With --tls the server offers explicit TLS (AUTH TLS, optional) with a new self-signed certificate
+for "localhost" only (no address in it), written to CERT_DIR/cert.pem for clients to trust.
+
+With --no-mlsd the server neither offers nor answers MLST and MLSD, as older servers do: clients
+must read LIST.
 
 With --exit-on-eof the server also ends when its standard input closes, so that it never outlives
 a test program that died without stopping it.
@@ -18,6 +25,7 @@ a test program that died without stopping it.
 import argparse
 import logging
 import os
+import subprocess
 import sys
 import threading
 
@@ -61,6 +69,38 @@ def dropping_dtp(base, limit):
     return DroppingDTP
 
 
+def tls_handler(base, cert_dir):
+    """base with explicit TLS, on a certificate made for "localhost"."""
+    from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+
+    cert = os.path.join(cert_dir, "cert.pem")
+    key = os.path.join(cert_dir, "key.pem")
+    subprocess.run(
+        ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+         "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost",
+         "-keyout", key, "-out", cert],
+        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    class DTP(TLS_DTPHandler):
+        # A client's TLS hello makes the data connection readable before the transfer command
+        # arrives; pyftpdlib would take that for an unexpected upload and close it.
+        def readable(self):
+            if getattr(self, "_ssl_accepting", False):
+                return True
+            return super().readable()
+
+    handler = type("TlsHandler", (TLS_FTPHandler, base), {})
+    handler.certfile = cert
+    handler.keyfile = key
+    handler.tls_control_required = False
+    handler.tls_data_required = False
+    handler.dtp_handler = DTP
+    # Without a session id OpenSSL resets data connections that resume the control
+    # connection's session.
+    handler.get_ssl_context().set_session_id(b"tessarine-test")
+    return handler
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--home", required=True)
@@ -70,6 +110,8 @@ def main():
     ap.add_argument("--throttle", type=int, default=0)
     ap.add_argument("--drop-after", type=int, default=0)
     ap.add_argument("--exit-on-eof", action="store_true")
+    ap.add_argument("--tls")
+    ap.add_argument("--no-mlsd", action="store_true")
     args = ap.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -80,10 +122,18 @@ def main():
     def on_connect(self):
         print("CONNECT", flush=True)
 
-    handler = type("Handler", (FTPHandler,), {"on_connect": on_connect})
+    def ftp_PASS(self, line):
+        print("PASS", flush=True)
+        return FTPHandler.ftp_PASS(self, line)
+
+    handler = type("Handler", (FTPHandler,), {"on_connect": on_connect, "ftp_PASS": ftp_PASS})
     handler.authorizer = authorizer
     handler.passive_ports = None
     handler.banner = "Tessarine test server ready."
+    if args.tls:
+        handler = tls_handler(handler, args.tls)
+    if args.no_mlsd:
+        handler.proto_cmds = {k: v for k, v in handler.proto_cmds.items() if k not in ("MLSD", "MLST")}
     if args.throttle:
         dtp = type("SlowDTP", (ThrottledDTPHandler,), {})
         dtp.read_limit = args.throttle
