@@ -89,6 +89,14 @@ def tls_handler(base, cert_dir):
                 return True
             return super().readable()
 
+        # OpenSSL may hold decrypted bytes of an upload that the socket no longer signals;
+        # read them before the next select, or the end of the file is lost at close.
+        def handle_read(self):
+            super().handle_read()
+            while (not self._closed and getattr(self, "_ssl_established", False)
+                   and self.socket.pending() > 0):
+                super().handle_read()
+
     handler = type("TlsHandler", (TLS_FTPHandler, base), {})
     handler.certfile = cert
     handler.keyfile = key
