@@ -7,6 +7,7 @@
 #include "components/component_factory.h"
 #include "components/host_lookup.h"
 #include "components/smtp_control.h"
+#include "components/smtp_message.h"
 #include "mailstore/cipher.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
@@ -549,6 +550,8 @@ void Form2::ShowMaximizedOnScreen()
 
 void Form2::Fill(const std::string& to, const std::string& subject, const std::string& body)
 {
+    // A new message: a queued file Send Next took earlier is no longer the one in the window.
+    queuedMessageFile_.clear();
     Text2->setText(QString::fromUtf8(to));
     Text4->setText(QString::fromUtf8(subject));
     SetBody(body);
@@ -606,6 +609,10 @@ void Form2::Send()
         return;
     }
     setCursor(Qt::WaitCursor);
+    // The host is taken from the live preferences at every send, so a host typed or corrected
+    // after the window first opened is the one looked up and named to TLS.
+    const LiveSettings live = suite_.Settings();
+    Text6 = live.smtp;
     const std::string address = GetAdrs1->ResolveHost(Text6);
     if (GetAdrs1->LookupError != 0) {
         unsetCursor();
@@ -613,24 +620,24 @@ void Form2::Send()
         return;
     }
     QDir::setCurrent(QString::fromUtf8(suite_.platform().appFolder));
-    const LiveSettings live = suite_.Settings();
-    SMTP2->SenderAddress = live.email;
-    if (SMTP2->SenderAddress.empty()) {
+    if (live.email.empty()) {
         unsetCursor();
         Tell("Configure Your Email Address Under Preferences");
         suite_.ShowPreferences();
         return;
     }
+    SMTP2->SenderAddress = MailboxText(live.name, live.email);
     SMTP2->SenderUser = live.user;
     SMTP2->ServerAddress = address;
     const bool textOnly = textonly_option->isChecked();
     const std::string subject = Field(Text4);
     SMTP2->Subject = OutgoingSubject(subject, textOnly);
-    SMTP2->Recipients = Field(Text2);
-    if (!Text8.empty()) {
-        SMTP2->Recipients = OutgoingRecipients(SMTP2->Recipients, Text8);
-    }
-    SetBody(OutgoingBody(Body(), textOnly ? live.signature2 : live.signature, textOnly));
+    // The CC list goes with the message only while its option is on.
+    const std::string ccList = cc_option->isChecked() ? Text8 : std::string();
+    SMTP2->Recipients = OutgoingRecipients(Field(Text2), ccList);
+    // The wrapped form is made for this send only: the Body field keeps what the user wrote, so
+    // a failed send can be sent again without wrapping it twice.
+    const std::string assembled = OutgoingBody(Body(), textOnly ? live.signature2 : live.signature, textOnly);
     SMTP2->ServerName = live.smtp;
     SMTP2->BlankText.clear();
     SMTP2->AttachmentPath = Field(Text7);
@@ -644,7 +651,7 @@ void Form2::Send()
         sendingQueueFile_ = queuedMessageFile_;
         bccHeld_ = false;
     }
-    SMTP2->SendMail(address, subject, Field(Text2), Text8, Body());
+    SMTP2->SendMail(address, subject, Field(Text2), ccList, assembled);
 }
 
 void Form2::SMTP2SendStatus(int code)
@@ -660,6 +667,7 @@ void Form2::SMTP2SendStatus(int code)
         }
     }
     if (code == kSent) {
+        bccCopyAddress_.clear();
         Text3->clear();
         Text8.clear();
         SMTP2->BlankText.clear();
@@ -693,6 +701,12 @@ void Form2::SMTP2SendStatus(int code)
     if (code == kIgnoredStatus) {
         return;
     }
+    if (code != kBusy && !bccCopyAddress_.empty()) {
+        // A failed copy of a BCC run is told once, with the others, when the run ends: a box per
+        // copy would pile up under the running timer.
+        bccFailed_.push_back(std::exchange(bccCopyAddress_, std::string()));
+        return;
+    }
     if (code == kNotConnected) {
         Tell("Socket Not Connected");
         SMTP2->SetSendAction(0);
@@ -708,12 +722,17 @@ void Form2::BcctimerTick()
     if (awaitingStatus_) {
         return;  // the previous copy has not reported yet; the next tick tries again
     }
-    const QString first = List1->count() > 0 ? List1->item(0)->text() : QString();
-    if (!first.isEmpty()) {
+    // Blank lines of the list file are no addresses: they are passed over, not the end.
+    while (List1->count() > 0 && List1->item(0)->text().trimmed().isEmpty()) {
+        delete List1->takeItem(0);
+    }
+    if (List1->count() > 0) {
         // The copy goes to the entry it removes, also when the previous copy failed and its
         // address was never replaced by this one.
+        const QString first = List1->item(0)->text();
         Text2->setText(first);
         SMTP2->Recipients = first.toUtf8().toStdString();
+        bccCopyAddress_ = SMTP2->Recipients;
         awaitingStatus_ = true;
         SMTP2->SetSendAction(1);
         delete List1->takeItem(0);
@@ -728,6 +747,14 @@ void Form2::BcctimerTick()
     bcctimer->stop();
     cancelmailing_mnu->setVisible(false);
     Text9->clear();
+    if (!bccFailed_.empty()) {
+        std::string addresses;
+        for (const std::string& address : bccFailed_) {
+            addresses += (addresses.empty() ? "" : ", ") + address;
+        }
+        bccFailed_.clear();
+        Tell("These Addresses Were Not Mailed: " + addresses);
+    }
 }
 
 void Form2::CancelMailingClick()
@@ -782,9 +809,37 @@ void Form2::Queue()
     Text3->clear();
     Text9->clear();
     Text7->clear();
+    // A CC list left behind would go with the next, unrelated message.
+    Text8.clear();
     SetListOptions(false, false);
     queuedMessageFile_.clear();
     RefreshQueueList();
+}
+
+bool QueueMessageFile(Platform& platform, const std::string& to, const std::string& subject, const std::string& body)
+{
+    if (to.empty() || body.empty()) {
+        return false;
+    }
+    const std::string folder = AppendName(platform.appFolder, "queue");
+    MakeFolder(folder);
+    QueuedMessage message;
+    message.to = to;
+    message.subject = subject;
+    message.body = body;
+    if (WriteQueueFile(folder, QueueFileName(platform.clock.Now()), QueueFileText(message)).empty()) {
+        platform.dialogs.Message("Could Not Write The Message To The Queue Folder " + folder);
+        return false;
+    }
+    return true;
+}
+
+void Form2::QueueChanged()
+{
+    RefreshQueueList();
+    if (File1->count() > 0) {
+        mailqueued_mnu->menuAction()->setVisible(true);
+    }
 }
 
 void Form2::RefreshQueueList()
@@ -867,9 +922,10 @@ void Form2::SendNextQueuedClick()
         mailqueued_mnu->menuAction()->setVisible(false);
         return;
     }
-    // The file stays in the queue until its message has been sent (status 0).
-    const std::string name = File1->item(0)->text().toUtf8().toStdString();
-    if (!ReadQueuedMessage(name)) {
+    // The oldest message goes first; its file stays in the queue until the message has been
+    // sent (status 0).
+    const std::string name = OldestQueueFile(QueueFolder());
+    if (name.empty() || !ReadQueuedMessage(name)) {
         return;
     }
     queuedMessageFile_ = name;
@@ -1175,6 +1231,8 @@ void Form2::OpenClick()
 
 void Form2::CloseClick()
 {
+    // The queued file Send Next took stays queued: a later send is another message.
+    queuedMessageFile_.clear();
     Text1->clear();
     Text2->clear();
     Text3->clear();
@@ -1244,6 +1302,8 @@ void Form2::BccBrowseClick()
 void Form2::CcOptionClick()
 {
     cc_option->setChecked(true);
+    // A failed load leaves no list in force, not even the one loaded before.
+    Text8.clear();
     const std::string path = Field(Text3);
     if (path.empty()) {
         Tell(kNoListPathMessage);
@@ -1268,6 +1328,12 @@ void Form2::CcOptionClick()
         Tell("Configure Your Email Address Under Preferences");
         suite_.ShowPreferences();
     }
+}
+
+void Form2::SetCcList(const std::string& ccList)
+{
+    Text8 = ccList;
+    cc_option->setChecked(!ccList.empty());
 }
 
 void Form2::CcOptionDblClick()
