@@ -2,55 +2,21 @@
 #include "compose/form2.h"
 #include "compose/form2_box_text.h"
 
-#include "compose/message_files.h"
-#include "compose/outgoing.h"
-#include "compose/print_job.h"
-#include "compose/queue_file.h"
-#include "components/component_factory.h"
-#include "components/host_lookup.h"
-#include "components/smtp_control.h"
-#include "components/smtp_message.h"
-#include "mailstore/cipher.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
-#include "platform/textfile.h"
-#include "retrieval/net_error.h"
-#include "shell/main_layout.h"
 #include "suite/suite.h"
 
-#include <QAction>
-#include <QButtonGroup>
 #include <QCheckBox>
-#include <QDir>
-#include <QEvent>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
-#include <QStyle>
 #include <QTextCursor>
-#include <QTimer>
-#include <QVBoxLayout>
 
-#include <cerrno>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
-#include <utility>
 
 namespace tess {
 
