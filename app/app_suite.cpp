@@ -167,9 +167,17 @@ void AppSuite::ReadComposer(std::string& to, std::string& subject, std::string& 
 
 void AppSuite::ComposeQueue(const std::string& to, const std::string& subject, const std::string& body)
 {
-    Form2& composer = ComposerWindow();
-    composer.Fill(to, subject, body);
-    composer.Queue();
+    // Straight into the queue: a draft in the Write Mail window, its attachment and its mailing
+    // lists stay where they are and go nowhere with this message.
+    QueueMessageFile(platform_, to, subject, body);
+    if (form2_) {
+        form2_->QueueChanged();
+    }
+}
+
+void AppSuite::SetComposerCc(const std::string& ccList)
+{
+    ComposerWindow().SetCcList(ccList);
 }
 
 // ---- Mail check and sorting windows

@@ -63,6 +63,7 @@ public:
     void FillComposer(const std::string& to, const std::string& subject, const std::string& body) override;
     void ReadComposer(std::string& to, std::string& subject, std::string& body) override;
     void ComposeQueue(const std::string& to, const std::string& subject, const std::string& body) override;
+    void SetComposerCc(const std::string& ccList) override;
     // Creates the Write Mail window at its first use and runs its load steps.
     Form2& ComposerWindow();
 

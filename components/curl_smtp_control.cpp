@@ -5,6 +5,8 @@
 #include "platform/settings_store.h"
 
 #include <QMetaObject>
+#include <QString>
+#include <QTextDocumentFragment>
 
 #include <curl/curl.h>
 
@@ -69,47 +71,28 @@ std::string DomainOf(const std::string& address)
     return at == std::string::npos || at + 1 == address.size() ? std::string("localhost") : address.substr(at + 1);
 }
 
-// The first address of a list, or nothing when the list is empty or the address is not valid.
-std::optional<std::string> SenderOf(const std::string& list)
+// The one address of the sender's mailbox, or nothing when there is not exactly one valid one.
+std::optional<std::string> SenderOf(const std::string& mailbox)
 {
-    const auto entries = SplitAddressList(list);
-    if (entries.size() != 1)
+    const auto parsed = ParseAddressList(mailbox);
+    if (parsed.size() != 1 || !IsValidAddress(parsed.front().address))
         return std::nullopt;
-    std::string address = ParseAddress(entries.front()).address;
-    if (!IsValidAddress(address))
-        return std::nullopt;
-    return address;
+    return parsed.front().address;
 }
 
-// Every address of a list; nothing when one of them is not valid.
+// Every address of a list as GMime reads it; nothing when one of them is not valid.
 std::optional<std::vector<std::string>> AddressesOf(const std::string& list)
 {
     std::vector<std::string> addresses;
-    for (const std::string& entry : SplitAddressList(list)) {
-        std::string address = ParseAddress(entry).address;
-        if (!IsValidAddress(address))
+    for (const MailAddress& entry : ParseAddressList(list)) {
+        if (!IsValidAddress(entry.address))
             return std::nullopt;
-        addresses.push_back(std::move(address));
+        addresses.push_back(entry.address);
     }
+    // Text that is not blank but names no mailbox is no list either.
+    if (addresses.empty() && !Trimmed(list).empty())
+        return std::nullopt;
     return addresses;
-}
-
-std::optional<std::string> ReadAttachment(const std::string& path)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes;
-    bytes.resize(std::filesystem::file_size(path, error));
-    if (error)
-        return std::nullopt;
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size()))
-        return std::nullopt;
-    return bytes;
 }
 
 }  // namespace
@@ -178,21 +161,14 @@ struct SendJob {
     std::string mailFrom;
     std::vector<std::string> recipients;
     OutgoingMail mail;
-    std::string attachmentPath;
-};
-
-struct Upload {
-    const std::string* bytes = nullptr;
-    std::size_t sent = 0;
 };
 
 size_t ReadMessage(char* buffer, size_t size, size_t count, void* source)
 {
-    auto* upload = static_cast<Upload*>(source);
-    const std::size_t n = std::min(size * count, upload->bytes->size() - upload->sent);
-    std::memcpy(buffer, upload->bytes->data() + upload->sent, n);
-    upload->sent += n;
-    return n;
+    auto* reader = static_cast<MessageReader*>(source);
+    const std::size_t n = reader->Read(buffer, size * count);
+    // A short file must not end the message early as if it were complete.
+    return reader->Failed() ? CURL_READFUNC_ABORT : n;
 }
 
 int StopWhenQuitting(void* channel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -202,20 +178,10 @@ int StopWhenQuitting(void* channel, curl_off_t, curl_off_t, curl_off_t, curl_off
 
 int Perform(CURL* curl, SendJob& job, CurlWorker::Channel& channel)
 {
-    if (!job.attachmentPath.empty()) {
-        auto bytes = ReadAttachment(job.attachmentPath);
-        if (!bytes)
-            return kBadAttachment;
-        job.mail.hasAttachment = true;
-        job.mail.attachment = std::move(*bytes);
-        job.mail.attachmentName = std::filesystem::path(job.attachmentPath).filename().string();
-    }
-    std::string boundary;
-    do
-        boundary = "=_tess_" + RandomHex(24);
-    while (job.mail.body.find(boundary) != std::string::npos);
-    const std::string message = BuildMessage(job.mail, boundary);
-    job.mail.attachment.clear();
+    // The attachment is read from its file while the message goes out.
+    const std::unique_ptr<MessageReader> reader = MessageReader::Open(job.mail);
+    if (!reader)
+        return kBadAttachment;
 
     const std::string url = job.transport.scheme + "://" + UrlHost(job.host) + ":" + std::to_string(job.transport.port);
     // Connect to the address looked up already, while TLS checks the certificate against the name.
@@ -225,7 +191,6 @@ int Perform(CURL* curl, SendJob& job, CurlWorker::Channel& channel)
         recipients = curl_slist_append(recipients, ("<" + recipient + ">").c_str());
     const std::string mailFrom = "<" + job.mailFrom + ">";
 
-    Upload upload{&message, 0};
     char errorText[CURL_ERROR_SIZE] = "";
     curl_easy_reset(curl);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -240,8 +205,7 @@ int Perform(CURL* curl, SendJob& job, CurlWorker::Channel& channel)
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadMessage);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+    curl_easy_setopt(curl, CURLOPT_READDATA, reader.get());
     curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
     // One connection per message: nothing is left open between sends.
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
@@ -260,11 +224,11 @@ int Perform(CURL* curl, SendJob& job, CurlWorker::Channel& channel)
     curl_off_t connectTime = 0;
     curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
     outcome.connected = connectTime > 0;
-    outcome.allDataSent = upload.sent == message.size();
+    outcome.allDataSent = reader->Finished();
     curl_easy_reset(curl);
     curl_slist_free_all(recipients);
     curl_slist_free_all(resolve);
-    return SmtpCodeFromOutcome(outcome);
+    return reader->Failed() ? kBadAttachment : SmtpCodeFromOutcome(outcome);
 }
 
 }  // namespace
@@ -294,8 +258,9 @@ void CurlSmtpControl::SendMail(const std::string& serverAddress, const std::stri
     message->to = to;
     message->cc = cc;
     message->body = body;
-    message->date = MailDate(std::time(nullptr));
-    message->messageId = "<" + RandomHex(32) + "@" + DomainOf(ParseAddress(SenderAddress).address) + ">";
+    message->date = std::time(nullptr);
+    const auto sender = SenderOf(SenderAddress);
+    message->messageId = RandomHex(32) + "@" + DomainOf(sender.value_or(std::string()));
     last_ = std::move(message);
     Submit(*last_);
 }
@@ -363,9 +328,17 @@ void CurlSmtpControl::Submit(const LastMessage& message)
     job.mail.subject = Subject.empty() ? message.subject : Subject;
     job.mail.mailer = MailerName;
     job.mail.body = message.body;
+    // HTML mail goes with a plain-text alternative that Qt's HTML reading makes from it, here on
+    // the UI thread where text documents belong.
+    job.mail.html = IsHtmlBody(message.body);
+    if (job.mail.html) {
+        const QString plain = QTextDocumentFragment::fromHtml(QString::fromUtf8(message.body)).toPlainText();
+        // The line break before the closing tag reads as a trailing blank.
+        job.mail.plainText = plain.trimmed().toUtf8().toStdString();
+    }
     job.mail.date = message.date;
     job.mail.messageId = message.messageId;
-    job.attachmentPath = AttachmentPath;
+    job.mail.attachmentPath = AttachmentPath;
 
     busy_ = true;
     worker_->Submit([this, job = std::move(job)](CURL* curl, CurlWorker::Channel& channel) mutable {

@@ -2,6 +2,7 @@
 
 #include "components/smtp_control.h"
 
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,7 +57,7 @@ private:
         std::string to;
         std::string cc;
         std::string body;
-        std::string date;
+        std::time_t date = 0;
         std::string messageId;
     };
 

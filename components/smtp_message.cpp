@@ -1,464 +1,314 @@
 #include "components/smtp_message.h"
 
+// GLib first: Qt's "signals" keyword would break its headers.
+#include <gmime/gmime.h>
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QString>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <array>
-#include <cctype>
+#include <mutex>
+#include <utility>
+#include <random>
 
 namespace tess {
 
 namespace {
 
-bool IsBlank(char c)
+void InitGMime()
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
 }
 
-std::string Trim(const std::string& text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
+// Owns one reference of a GObject.
+template <typename T>
+struct Ref {
+    T* p = nullptr;
+    explicit Ref(T* object)
+        : p(object)
+    {
+    }
+    ~Ref()
+    {
+        if (p)
+            g_object_unref(p);
+    }
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    T* release() { return std::exchange(p, nullptr); }
+};
 
-bool IsPrintableAscii(const std::string& text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
-}
-
-// Removes the quotes of a quoted string and the backslashes that escape within it.
-std::string Unquote(const std::string& text)
+// GMime keeps text with bare LF line ends; the writer's format options give CR LF on the wire.
+std::string WithLf(const std::string& text)
 {
     std::string out;
+    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '"')
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             continue;
-        if (text[i] == '\\' && i + 1 < text.size())
-            ++i;
         out += text[i];
     }
     return out;
 }
 
-const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// Writes the base64 of bytes at out; with lineLength > 0, a CR LF after every lineLength characters
-// and after the last. Returns the end of what was written.
-char* WriteBase64(const std::string& bytes, std::size_t lineLength, char* out)
+std::string RandomToken()
 {
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t size = bytes.size();
-    std::size_t column = 0;
-    auto put = [&](char c) {
-        *out++ = c;
-        if (lineLength > 0 && ++column == lineLength) {
-            *out++ = '\r';
-            *out++ = '\n';
-            column = 0;
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    static const char hex[] = "0123456789abcdef";
+    std::string out = "tess-attachment-";
+    for (int i = 0; i < 32; ++i)
+        out += hex[generator() & 15];
+    return out;
+}
+
+void AddAddresses(GMimeMessage* message, GMimeAddressType type, const std::string& list)
+{
+    if (list.empty())
+        return;
+    InternetAddressList* parsed = internet_address_list_parse(nullptr, list.c_str());
+    if (!parsed)
+        return;
+    internet_address_list_append(g_mime_message_get_addresses(message, type), parsed);
+    g_object_unref(parsed);
+}
+
+void CollectMailboxes(InternetAddressList* list, std::vector<MailAddress>& out)
+{
+    const int count = internet_address_list_length(list);
+    for (int i = 0; i < count; ++i) {
+        InternetAddress* entry = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_GROUP(entry)) {
+            CollectMailboxes(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(entry)), out);
+            continue;
         }
-    };
-    std::size_t i = 0;
-    for (; i + 2 < size; i += 3) {
-        const unsigned v = in[i] << 16 | in[i + 1] << 8 | in[i + 2];
-        put(kBase64[v >> 18 & 63]);
-        put(kBase64[v >> 12 & 63]);
-        put(kBase64[v >> 6 & 63]);
-        put(kBase64[v & 63]);
+        const char* name = internet_address_get_name(entry);
+        const char* address = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(entry));
+        out.push_back({name ? name : "", address ? address : ""});
     }
-    if (i < size) {
-        unsigned v = in[i] << 16;
-        if (i + 1 < size)
-            v |= in[i + 1] << 8;
-        put(kBase64[v >> 18 & 63]);
-        put(kBase64[v >> 12 & 63]);
-        put(i + 1 < size ? kBase64[v >> 6 & 63] : '=');
-        put('=');
+}
+
+GMimeObject* TextPart(const char* subtype, const std::string& text, bool quotedPrintable)
+{
+    GMimeTextPart* part = g_mime_text_part_new_with_subtype(subtype);
+    g_mime_text_part_set_text(part, WithLf(text).c_str());
+    // The HTML part stays quoted-printable so that its tags remain readable in the raw message,
+    // which is how this suite's own receiving side tells HTML mail from plain.
+    g_mime_part_set_content_encoding(GMIME_PART(part),
+                                     quotedPrintable
+                                         ? GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE
+                                         : g_mime_part_get_best_content_encoding(GMIME_PART(part),
+                                                                                 GMIME_ENCODING_CONSTRAINT_7BIT));
+    return GMIME_OBJECT(part);
+}
+
+// The attachment's bytes as base64 lines ended by CR LF, read from the file as they are asked for.
+GMimeStream* EncodedFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
     }
-    if (lineLength > 0 && column > 0) {
-        *out++ = '\r';
-        *out++ = '\n';
+    Ref<GMimeStream> file(g_mime_stream_fs_new(fd));
+    GMimeStream* filtered = g_mime_stream_filter_new(file.p);
+    for (GMimeFilter* filter : {g_mime_filter_basic_new(GMIME_CONTENT_ENCODING_BASE64, TRUE),
+                                g_mime_filter_unix2dos_new(FALSE)}) {
+        g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered), filter);
+        g_object_unref(filter);
     }
-    return out;
+    return filtered;
 }
 
-std::size_t Base64Size(std::size_t size, std::size_t lineLength)
+GMimeObject* AttachmentPart(const std::string& path, const std::string& placeholder)
 {
-    const std::size_t characters = (size + 2) / 3 * 4;
-    return characters + (lineLength > 0 ? (characters + lineLength - 1) / lineLength * 2 : 0);
+    const QString file = QString::fromUtf8(path);
+    const QString type = QMimeDatabase().mimeTypeForFile(file).name();
+    const QByteArray major = type.section(QLatin1Char('/'), 0, 0).toUtf8();
+    const QByteArray minor = type.section(QLatin1Char('/'), 1).toUtf8();
+    GMimePart* part = g_mime_part_new_with_type(major.constData(), minor.constData());
+    g_mime_object_set_disposition(GMIME_OBJECT(part), GMIME_DISPOSITION_ATTACHMENT);
+    g_mime_part_set_filename(part, QFileInfo(file).fileName().toUtf8().constData());
+    // A stand-in already in base64, so GMime writes it as it is; the reader puts the file's
+    // encoded bytes in its place while sending.
+    const std::string stand = placeholder + "\n";
+    Ref<GMimeStream> memory(g_mime_stream_mem_new_with_buffer(stand.data(), stand.size()));
+    Ref<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(memory.p, GMIME_CONTENT_ENCODING_BASE64));
+    g_mime_part_set_content(part, content.p);
+    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    return GMIME_OBJECT(part);
 }
 
-std::string Base64(const std::string& bytes)
+std::string Serialize(GMimeObject* object)
 {
-    std::string out(Base64Size(bytes.size(), 0), '\0');
-    WriteBase64(bytes, 0, out.data());
-    return out;
-}
-
-void AppendBase64Lines(std::string& out, const std::string& bytes)
-{
-    const std::size_t start = out.size();
-    out.resize(start + Base64Size(bytes.size(), 76));
-    char* end = WriteBase64(bytes, 76, out.data() + start);
-    out.resize(static_cast<std::size_t>(end - out.data()));
-}
-
-std::string Hex2(unsigned char c)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    return {digits[c >> 4], digits[c & 15]};
-}
-
-// A display name as a header may carry it: plain words, a quoted string, or encoded words.
-std::string FormatName(const std::string& name)
-{
-    if (!IsPrintableAscii(name))
-        return EncodeHeaderText(name);
-    if (name.find_first_of("()<>[]:;@\\,.\"") == std::string::npos)
-        return name;
-    std::string quoted = "\"";
-    for (char c : name) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
-std::string FormatAddressList(const std::string& list)
-{
-    std::string out;
-    for (const std::string& entry : SplitAddressList(list)) {
-        const MailAddress parsed = ParseAddress(entry);
-        if (!out.empty())
-            out += ",\r\n ";
-        out += parsed.name.empty() ? parsed.address : FormatName(parsed.name) + " <" + parsed.address + ">";
-    }
-    return out;
-}
-
-// name="value" for a MIME parameter; outside printable ASCII the RFC 2231 form as well.
-std::string FileNameParameter(const std::string& key, const std::string& value)
-{
-    if (IsPrintableAscii(value) && value.find_first_of("\"\\") == std::string::npos)
-        return key + "=\"" + value + "\"";
-    std::string encoded;
-    for (char c : value) {
-        const auto u = static_cast<unsigned char>(c);
-        if (std::isalnum(u) || c == '.' || c == '-' || c == '_')
-            encoded += c;
-        else
-            encoded += "%" + Hex2(u);
-    }
-    return key + "*=UTF-8''" + encoded;
-}
-
-std::string AttachmentType(const std::string& name)
-{
-    static const std::array<std::pair<const char*, const char*>, 10> types{{
-        {".gif", "image/gif"},
-        {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"},
-        {".png", "image/png"},
-        {".bmp", "image/bmp"},
-        {".htm", "text/html"},
-        {".html", "text/html"},
-        {".txt", "text/plain"},
-        {".pdf", "application/pdf"},
-        {".zip", "application/zip"},
-    }};
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const auto& [extension, type] : types) {
-        const std::string ext = extension;
-        if (lower.size() > ext.size() && lower.compare(lower.size() - ext.size(), ext.size(), ext) == 0)
-            return type;
-    }
-    return "application/octet-stream";
-}
-
-std::string EncodeBody(const std::string& body, const std::string& encoding)
-{
-    if (encoding == "quoted-printable")
-        return EncodeQuotedPrintable(body);
-    if (encoding == "base64")
-        return EncodeBase64Lines(body);
-    return body;
+    Ref<GMimeStream> memory(g_mime_stream_mem_new());
+    GMimeFormatOptions* options = g_mime_format_options_new();
+    g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
+    g_mime_object_write_to_stream(object, options, memory.p);
+    g_mime_format_options_free(options);
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory.p));
+    return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
 }
 
 }  // namespace
 
-std::vector<std::string> SplitAddressList(const std::string& list)
+std::vector<MailAddress> ParseAddressList(const std::string& list)
 {
-    std::vector<std::string> entries;
-    std::string current;
-    bool quoted = false;
-    int angle = 0;
-    int comment = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const char c = list[i];
-        if ((quoted || comment > 0) && c == '\\' && i + 1 < list.size()) {
-            current += c;
-            current += list[++i];
-            continue;
-        }
-        if (c == '"' && comment == 0)
-            quoted = !quoted;
-        else if (!quoted && c == '(')
-            ++comment;
-        else if (!quoted && c == ')' && comment > 0)
-            --comment;
-        else if (!quoted && comment == 0 && c == '<')
-            ++angle;
-        else if (!quoted && comment == 0 && c == '>' && angle > 0)
-            --angle;
-        else if (!quoted && comment == 0 && angle == 0 && c == ',') {
-            entries.push_back(current);
-            current.clear();
-            continue;
-        }
-        current += c;
+    InitGMime();
+    std::vector<MailAddress> out;
+    InternetAddressList* parsed = internet_address_list_parse(nullptr, list.c_str());
+    if (parsed) {
+        CollectMailboxes(parsed, out);
+        g_object_unref(parsed);
     }
-    entries.push_back(current);
-
-    std::vector<std::string> kept;
-    for (const std::string& entry : entries) {
-        std::string trimmed = Trim(entry);
-        if (!trimmed.empty())
-            kept.push_back(std::move(trimmed));
-    }
-    return kept;
-}
-
-MailAddress ParseAddress(const std::string& entry)
-{
-    // Find "<" outside quotes and comments; what is outside comments also makes the bare form.
-    bool quoted = false;
-    int comment = 0;
-    std::size_t open = std::string::npos;
-    std::string bare;
-    std::string commentText;
-    for (std::size_t i = 0; i < entry.size(); ++i) {
-        const char c = entry[i];
-        if ((quoted || comment > 0) && c == '\\' && i + 1 < entry.size()) {
-            (comment > 0 ? commentText : bare) += entry.substr(i, 2);
-            ++i;
-            continue;
-        }
-        if (c == '"' && comment == 0) {
-            quoted = !quoted;
-        } else if (!quoted && c == '(') {
-            if (comment++ == 0)
-                continue;
-        } else if (!quoted && c == ')' && comment > 0) {
-            if (--comment == 0)
-                continue;
-        } else if (!quoted && comment == 0 && c == '<' && open == std::string::npos) {
-            open = i;
-            break;
-        }
-        (comment > 0 ? commentText : bare) += c;
-    }
-
-    MailAddress result;
-    if (open != std::string::npos) {
-        const std::size_t close = entry.find('>', open + 1);
-        result.address = Trim(entry.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
-        result.name = Trim(Unquote(Trim(bare)));
-        return result;
-    }
-    result.address = Trim(bare);
-    result.name = Trim(commentText);
-    return result;
+    return out;
 }
 
 bool IsValidAddress(const std::string& address)
 {
-    if (address.empty() || address.size() > 254)
+    const std::size_t at = address.rfind('@');
+    if (at == std::string::npos || at == 0 || at + 1 == address.size() || address.size() > 254)
         return false;
-    std::string local;
-    std::string domain;
-    if (address.front() == '"') {
-        // A quoted local part: anything printable up to the closing quote.
-        std::size_t i = 1;
-        for (; i < address.size() && address[i] != '"'; ++i) {
-            const char c = address[i];
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-                return false;
-            if (c == '\\')
-                ++i;
-        }
-        if (i + 1 >= address.size() || address[i + 1] != '@')
-            return false;
-        local = address.substr(0, i + 1);
-        domain = address.substr(i + 2);
-    } else {
-        const std::size_t at = address.rfind('@');
-        if (at == std::string::npos)
-            return false;
-        local = address.substr(0, at);
-        domain = address.substr(at + 1);
-        for (char c : local) {
-            if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F || std::string("<>()[],;:\\\"@").find(c) != std::string::npos)
-                return false;
-        }
-    }
-    if (local.empty() || domain.empty())
-        return false;
-    if (domain.front() == '[')
-        return domain.back() == ']' && domain.find_first_of(" \t\r\n", 0) == std::string::npos;
-    if (domain.front() == '.' || domain.back() == '.' || domain.find("..") != std::string::npos)
-        return false;
-    return std::all_of(domain.begin(), domain.end(), [](char c) {
+    for (const char c : address) {
         const auto u = static_cast<unsigned char>(c);
-        return std::isalnum(u) || c == '-' || c == '.' || u >= 0x80;
-    });
+        if (u <= 0x20 || u == 0x7F || c == '<' || c == '>')
+            return false;
+    }
+    return true;
 }
 
-std::string EncodeBase64Lines(const std::string& bytes)
+std::string MailboxText(const std::string& name, const std::string& address)
 {
-    std::string out;
-    AppendBase64Lines(out, bytes);
+    InitGMime();
+    Ref<InternetAddress> mailbox(internet_address_mailbox_new(name.empty() ? nullptr : name.c_str(), address.c_str()));
+    // Encoded: GMime writes a name with quotes in it correctly only in the form for headers.
+    char* text = internet_address_to_string(mailbox.p, nullptr, TRUE);
+    std::string out = text ? text : "";
+    g_free(text);
     return out;
 }
 
-std::string EncodeQuotedPrintable(const std::string& bytes)
+std::unique_ptr<MessageReader> MessageReader::Open(const OutgoingMail& mail)
 {
-    std::string out;
-    std::size_t lineLength = 0;
-    auto put = [&](const std::string& token) {
-        if (lineLength + token.size() > 75) {
-            out += "=\r\n";
-            lineLength = 0;
-        }
-        out += token;
-        lineLength += token.size();
-    };
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            out += "\r\n";
-            lineLength = 0;
-            ++i;
-            continue;
-        }
-        const bool lineEnds = i + 1 == bytes.size() || (bytes[i + 1] == '\r' && i + 2 < bytes.size() && bytes[i + 2] == '\n');
-        if ((c == ' ' || c == '\t') && !lineEnds)
-            put(std::string(1, c));
-        else if (u >= 33 && u <= 126 && c != '=')
-            put(std::string(1, c));
-        else
-            put("=" + Hex2(u));
+    InitGMime();
+    std::unique_ptr<MessageReader> reader(new MessageReader);
+    Ref<GMimeStream> encoded(nullptr);
+    if (!mail.attachmentPath.empty()) {
+        encoded.p = EncodedFile(mail.attachmentPath);
+        if (!encoded.p)
+            return nullptr;
     }
-    return out;
-}
 
-std::string EncodeHeaderText(const std::string& text)
-{
-    if (IsPrintableAscii(text) && text.size() <= 900)
-        return text;
-    // 45 bytes give 60 characters of base64, so each encoded word stays within 75.
-    std::string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t end = std::min(text.size(), i + 45);
-        // Do not cut a UTF-8 sequence: back off over continuation bytes.
-        while (end < text.size() && end > i + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-            --end;
-        if (!out.empty())
-            out += "\r\n ";
-        out += "=?UTF-8?B?" + Base64(text.substr(i, end - i)) + "?=";
-        i = end;
-    }
-    return out;
-}
-
-std::string BodyTransferEncoding(const std::string& body)
-{
-    if (body.find('\0') != std::string::npos)
-        return "base64";
-    bool eightBit = false;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        const char c = body[i];
-        if (c == '\r') {
-            if (i + 1 >= body.size() || body[i + 1] != '\n')
-                return "quoted-printable";
-            if (i - lineStart > 998)
-                return "quoted-printable";
-            ++i;
-            lineStart = i + 1;
-        } else if (c == '\n') {
-            return "quoted-printable";
-        } else if (static_cast<unsigned char>(c) >= 0x80) {
-            eightBit = true;
-        }
-    }
-    if (body.size() - lineStart > 998)
-        return "quoted-printable";
-    return eightBit ? "8bit" : "7bit";
-}
-
-std::string MailDate(std::time_t when)
-{
-    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::tm local{};
-    localtime_r(&when, &local);
-    const long offset = local.tm_gmtoff / 60;
-    const long absolute = offset < 0 ? -offset : offset;
-    char text[64];
-    std::snprintf(text, sizeof text, "%s, %d %s %d %02d:%02d:%02d %c%02ld%02ld", days[local.tm_wday], local.tm_mday,
-                  months[local.tm_mon], local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
-                  offset < 0 ? '-' : '+', absolute / 60, absolute % 60);
-    return text;
-}
-
-std::string BuildMessage(const OutgoingMail& mail, const std::string& boundary)
-{
-    std::string head;
-    head += "Date: " + mail.date + "\r\n";
-    head += "From: " + FormatAddressList(mail.from) + "\r\n";
-    const std::string to = FormatAddressList(mail.to);
-    if (!to.empty())
-        head += "To: " + to + "\r\n";
-    const std::string cc = FormatAddressList(mail.cc);
-    if (!cc.empty())
-        head += "Cc: " + cc + "\r\n";
-    head += "Subject: " + EncodeHeaderText(mail.subject) + "\r\n";
-    head += "Message-ID: " + mail.messageId + "\r\n";
+    Ref<GMimeMessage> message(g_mime_message_new(TRUE));
+    AddAddresses(message.p, GMIME_ADDRESS_TYPE_FROM, mail.from);
+    AddAddresses(message.p, GMIME_ADDRESS_TYPE_TO, mail.to);
+    AddAddresses(message.p, GMIME_ADDRESS_TYPE_CC, mail.cc);
+    g_mime_message_set_subject(message.p, mail.subject.c_str(), "utf-8");
+    GDateTime* date = g_date_time_new_from_unix_local(static_cast<gint64>(mail.date));
+    g_mime_message_set_date(message.p, date);
+    g_date_time_unref(date);
+    if (!mail.messageId.empty())
+        g_mime_message_set_message_id(message.p, mail.messageId.c_str());
     if (!mail.mailer.empty())
-        head += "X-Mailer: " + EncodeHeaderText(mail.mailer) + "\r\n";
-    head += "MIME-Version: 1.0\r\n";
+        g_mime_object_set_header(GMIME_OBJECT(message.p), "X-Mailer", mail.mailer.c_str(), "utf-8");
 
-    // The HTML form of the body opens with a line "-->" that closes the receiving side's comment.
-    const bool html = mail.body.rfind("\r\n-->", 0) == 0;
-    const std::string encoding = BodyTransferEncoding(mail.body);
-    const std::string bodyHead = std::string("Content-Type: ") + (html ? "text/html" : "text/plain") +
-                                 "; charset=utf-8\r\nContent-Transfer-Encoding: " + encoding + "\r\n";
-    if (!mail.hasAttachment)
-        return head + bodyHead + "\r\n" + EncodeBody(mail.body, encoding);
+    GMimeObject* body = nullptr;
+    if (mail.html) {
+        GMimeMultipart* alternative = g_mime_multipart_new_with_subtype("alternative");
+        Ref<GMimeObject> plain(TextPart("plain", mail.plainText, false));
+        Ref<GMimeObject> html(TextPart("html", mail.body, true));
+        g_mime_multipart_add(alternative, plain.p);
+        g_mime_multipart_add(alternative, html.p);
+        body = GMIME_OBJECT(alternative);
+    } else {
+        body = TextPart("plain", mail.body, false);
+    }
+    Ref<GMimeObject> top(body);
+    const std::string placeholder = RandomToken();
+    if (encoded.p) {
+        GMimeMultipart* mixed = g_mime_multipart_new_with_subtype("mixed");
+        g_mime_multipart_add(mixed, body);
+        Ref<GMimeObject> attachment(AttachmentPart(mail.attachmentPath, placeholder));
+        g_mime_multipart_add(mixed, attachment.p);
+        g_object_unref(top.release());
+        top.p = GMIME_OBJECT(mixed);
+    }
+    g_mime_message_set_mime_part(message.p, top.p);
 
-    const std::string encodedBody = EncodeBody(mail.body, encoding);
+    std::string text = Serialize(GMIME_OBJECT(message.p));
+    if (!encoded.p) {
+        reader->head_ = std::move(text);
+        return reader;
+    }
+    const std::string stand = placeholder + "\r\n";
+    const std::size_t at = text.find(stand);
+    if (at == std::string::npos)
+        return nullptr;
+    reader->head_ = text.substr(0, at);
+    reader->tail_ = text.substr(at + stand.size());
+    reader->attachment_ = encoded.release();
+    return reader;
+}
+
+MessageReader::~MessageReader()
+{
+    if (attachment_)
+        g_object_unref(static_cast<GMimeStream*>(attachment_));
+}
+
+std::size_t MessageReader::Read(char* buffer, std::size_t size)
+{
+    std::size_t n = 0;
+    while (n < size && !finished_ && !failed_) {
+        if (headSent_ < head_.size()) {
+            const std::size_t part = std::min(size - n, head_.size() - headSent_);
+            head_.copy(buffer + n, part, headSent_);
+            headSent_ += part;
+            n += part;
+        } else if (attachment_) {
+            auto* stream = static_cast<GMimeStream*>(attachment_);
+            const ssize_t got = g_mime_stream_read(stream, buffer + n, size - n);
+            if (got < 0) {
+                failed_ = true;
+                return 0;
+            }
+            n += static_cast<std::size_t>(got);
+            if (got == 0) {  // the file and the encoder's last line are through
+                g_object_unref(stream);
+                attachment_ = nullptr;
+            }
+            if (got > 0)
+                break;  // hand the encoded bytes on; the next call reads on
+        } else if (tailSent_ < tail_.size()) {
+            const std::size_t part = std::min(size - n, tail_.size() - tailSent_);
+            tail_.copy(buffer + n, part, tailSent_);
+            tailSent_ += part;
+            n += part;
+        } else {
+            finished_ = true;
+        }
+    }
+    return n;
+}
+
+std::string BuildMessage(const OutgoingMail& mail)
+{
+    const auto reader = MessageReader::Open(mail);
+    if (!reader)
+        return {};
     std::string out;
-    out.reserve(head.size() + encodedBody.size() + Base64Size(mail.attachment.size(), 76) + 1024);
-    out += head;
-    out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
-    out += "This is a multi-part message in MIME format.\r\n";
-    out += "--" + boundary + "\r\n" + bodyHead + "\r\n";
-    out += encodedBody;
-    out += "\r\n--" + boundary + "\r\n";
-    out += "Content-Type: " + AttachmentType(mail.attachmentName) + "; " +
-           FileNameParameter("name", mail.attachmentName) + "\r\n";
-    out += "Content-Transfer-Encoding: base64\r\n";
-    out += "Content-Disposition: attachment; " + FileNameParameter("filename", mail.attachmentName) + "\r\n\r\n";
-    AppendBase64Lines(out, mail.attachment);
-    out += "--" + boundary + "--\r\n";
-    return out;
+    char buffer[65536];
+    while (std::size_t n = reader->Read(buffer, sizeof buffer))
+        out.append(buffer, n);
+    return reader->Failed() ? std::string() : out;
 }
 
 }  // namespace tess

@@ -1,19 +1,15 @@
 #include "compose/form2.h"
+#include "compose/form2_box_text.h"
 
 #include "compose/message_files.h"
-#include "compose/outgoing.h"
-#include "compose/print_job.h"
-#include "compose/queue_file.h"
 #include "components/component_factory.h"
 #include "components/host_lookup.h"
 #include "components/smtp_control.h"
 #include "mailstore/cipher.h"
 #include "platform/dialogs.h"
-#include "platform/launcher.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/textfile.h"
-#include "retrieval/net_error.h"
 #include "shell/main_layout.h"
 #include "suite/suite.h"
 
@@ -23,7 +19,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -42,10 +37,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cerrno>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -54,11 +45,7 @@ namespace {
 
 const QColor kWindowBlue(0, 0, 192);
 
-constexpr int kSent = 0;
-constexpr int kNotConnected = 57;
-constexpr int kIgnoredStatus = 12050;
-// The control's answer to a request made while it was busy; the send under way goes on.
-constexpr int kBusy = 11000;
+}  // namespace
 
 // The body box holds "\n" line breaks; the message's bytes hold CR LF.
 QString ToBoxText(const std::string& bytes)
@@ -94,14 +81,6 @@ std::string FromBoxText(QString text)
     }
     return bytes;
 }
-
-std::string EnvOrEmpty(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-}  // namespace
 
 Form2::Form2(Suite& suite)
     : suite_(suite)
@@ -549,6 +528,8 @@ void Form2::ShowMaximizedOnScreen()
 
 void Form2::Fill(const std::string& to, const std::string& subject, const std::string& body)
 {
+    // A new message: a queued file Send Next took earlier is no longer the one in the window.
+    queuedMessageFile_.clear();
     Text2->setText(QString::fromUtf8(to));
     Text4->setText(QString::fromUtf8(subject));
     SetBody(body);
@@ -594,629 +575,6 @@ std::string Form2::MailFolder() const
     return AppendName(suite_.platform().appFolder, "mail");
 }
 
-// ---- Sending
-
-void Form2::Send()
-{
-    if (Text2->text().isEmpty()) {
-        return;
-    }
-    if (Text4->text().isEmpty()) {
-        Tell("Please Enter Subject");
-        return;
-    }
-    setCursor(Qt::WaitCursor);
-    const std::string address = GetAdrs1->ResolveHost(Text6);
-    if (GetAdrs1->LookupError != 0) {
-        unsetCursor();
-        Tell(CodeWithText(static_cast<std::int16_t>(GetAdrs1->LookupError)));
-        return;
-    }
-    QDir::setCurrent(QString::fromUtf8(suite_.platform().appFolder));
-    const LiveSettings live = suite_.Settings();
-    SMTP2->SenderAddress = live.email;
-    if (SMTP2->SenderAddress.empty()) {
-        unsetCursor();
-        Tell("Configure Your Email Address Under Preferences");
-        suite_.ShowPreferences();
-        return;
-    }
-    SMTP2->SenderUser = live.user;
-    SMTP2->ServerAddress = address;
-    const bool textOnly = textonly_option->isChecked();
-    const std::string subject = Field(Text4);
-    SMTP2->Subject = OutgoingSubject(subject, textOnly);
-    SMTP2->Recipients = Field(Text2);
-    if (!Text8.empty()) {
-        SMTP2->Recipients = OutgoingRecipients(SMTP2->Recipients, Text8);
-    }
-    SetBody(OutgoingBody(Body(), textOnly ? live.signature2 : live.signature, textOnly));
-    SMTP2->ServerName = live.smtp;
-    SMTP2->BlankText.clear();
-    SMTP2->AttachmentPath = Field(Text7);
-    SMTP2->MailerName = kMailerName;
-    SMTP2->BlankValue = 0;
-    // The control takes one request at a time and answers a second one "busy" at once, leaving
-    // the first to report: only a send made while idle is the one the next status belongs to.
-    const bool accepted = !awaitingStatus_;
-    if (accepted) {
-        awaitingStatus_ = true;
-        sendingQueueFile_ = queuedMessageFile_;
-        bccHeld_ = false;
-    }
-    SMTP2->SendMail(address, subject, Field(Text2), Text8, Body());
-}
-
-void Form2::SMTP2SendStatus(int code)
-{
-    if (code != kBusy) {
-        awaitingStatus_ = false;
-    }
-    unsetCursor();
-    if (code != kBusy) {
-        const std::string sentFile = std::exchange(sendingQueueFile_, std::string());
-        if (code == kSent && !sentFile.empty()) {
-            RemoveSentQueueFile(sentFile);
-        }
-    }
-    if (code == kSent) {
-        Text3->clear();
-        Text8.clear();
-        SMTP2->BlankText.clear();
-        List1->hide();
-        if (bcc_option->isChecked()) {
-            if (bccHeld_) {
-                return;  // "&Cancel Mailing" came while this copy was on its way
-            }
-            List1->show();
-            cancelmailing_mnu->setVisible(true);
-            const QString first = List1->count() > 0 ? List1->item(0)->text() : QString();
-            Text2->setText(first);
-            SMTP2->Recipients = first.toUtf8().toStdString();
-            SMTP2->BlankText.clear();
-            bcctimer->start();
-        } else {
-            Text1->clear();
-            Text2->clear();
-            Text3->clear();
-            Text8.clear();
-            Text4->clear();
-            Text7->clear();
-            List1->hide();
-            cancelmailing_mnu->setVisible(false);
-            Text9->clear();
-            SetListOptions(false, false);
-            queuedMessageFile_.clear();
-        }
-        return;
-    }
-    if (code == kIgnoredStatus) {
-        return;
-    }
-    if (code == kNotConnected) {
-        Tell("Socket Not Connected");
-        SMTP2->SetSendAction(0);
-        SMTP2->SetConnectionCommand(8);
-        SMTP2->SetConnectionCommand(5);
-        return;
-    }
-    Tell(CodeAfterPrefix("ERROR (Send): ", code));
-}
-
-void Form2::BcctimerTick()
-{
-    if (awaitingStatus_) {
-        return;  // the previous copy has not reported yet; the next tick tries again
-    }
-    const QString first = List1->count() > 0 ? List1->item(0)->text() : QString();
-    if (!first.isEmpty()) {
-        // The copy goes to the entry it removes, also when the previous copy failed and its
-        // address was never replaced by this one.
-        Text2->setText(first);
-        SMTP2->Recipients = first.toUtf8().toStdString();
-        awaitingStatus_ = true;
-        SMTP2->SetSendAction(1);
-        delete List1->takeItem(0);
-        return;
-    }
-    Text1->clear();
-    Text2->clear();
-    Text3->clear();
-    Text4->clear();
-    List1->hide();
-    SetListOptions(false, false);
-    bcctimer->stop();
-    cancelmailing_mnu->setVisible(false);
-    Text9->clear();
-}
-
-void Form2::CancelMailingClick()
-{
-    bcctimer->stop();
-    bccHeld_ = true;
-    Tell("Mailing Canceled");
-    List1->hide();
-}
-
-void Form2::CommercialClick()
-{
-    Dialogs& dialogs = suite_.platform().dialogs;
-    const std::string business = dialogs.Input("Enter Your Business Name", "Name");
-    if (business.empty()) {
-        return;
-    }
-    const std::string logo = dialogs.Input("Enter The URL To Your Logo (Must be GIF or BMP)", "LOGO");
-    const std::string catchLine = dialogs.Input("Enter A One-Line Catch Message", "CATCH");
-    QTextCursor cursor = Text1->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(ToBoxText(CommercialBlock(business, logo, catchLine)));
-    Text1->setTextCursor(cursor);
-}
-
-// ---- Mail queue
-
-void Form2::Queue()
-{
-    if (Text2->text().isEmpty() || Text1->toPlainText().isEmpty()) {
-        return;
-    }
-    const std::string folder = QueueFolder();
-    MakeFolder(folder);
-    QDir::setCurrent(QString::fromUtf8(folder));
-    mailqueued_mnu->menuAction()->setVisible(true);
-    QueuedMessage message;
-    message.to = Field(Text2);
-    message.subject = Field(Text4);
-    message.cc = Field(Text3);
-    message.bcc = Field(Text9);
-    message.attachment = Field(Text7);
-    message.body = Body();
-    if (WriteQueueFile(folder, QueueFileName(suite_.platform().clock.Now()), QueueFileText(message)).empty()) {
-        // The message stays in the window rather than being lost.
-        Tell("Could Not Write The Message To The Queue Folder " + folder);
-        return;
-    }
-    Text2->clear();
-    Text4->clear();
-    Text1->clear();
-    Text3->clear();
-    Text9->clear();
-    Text7->clear();
-    SetListOptions(false, false);
-    queuedMessageFile_.clear();
-    RefreshQueueList();
-}
-
-void Form2::RefreshQueueList()
-{
-    File1->clear();
-    for (const std::string& name : QueueFileNames(QueueFolder())) {
-        File1->addItem(QString::fromUtf8(name));
-    }
-    if (File1->count() == 0) {
-        File1->hide();
-    }
-}
-
-void Form2::ClearForQueuedMessage()
-{
-    Text1->clear();
-    Text2->clear();
-    Text3->clear();
-    Text4->clear();
-    Text9->clear();
-    Text7->clear();
-    Text8.clear();
-    List1->clear();
-    SetListOptions(false, false);
-    queuedMessageFile_.clear();
-}
-
-bool Form2::ReadQueuedMessage(const std::string& name)
-{
-    ClearForQueuedMessage();
-    const std::string folder = QueueFolder();
-    QDir::setCurrent(QString::fromUtf8(folder));
-    const std::string path = AppendName(folder, name);
-    const std::optional<std::string> bytes = ReadFileBytes(path);
-    if (!bytes) {
-        Tell("Could Not Read The Queued Message " + path);
-        return false;
-    }
-    const QueuedMessage message = ReadQueueFile(*bytes);
-    Text2->setText(QString::fromUtf8(message.to));
-    Text4->setText(QString::fromUtf8(message.subject));
-    Text3->setText(QString::fromUtf8(message.cc));
-    Text9->setText(QString::fromUtf8(message.bcc));
-    Text7->setText(QString::fromUtf8(message.attachment));
-    SetBody(message.body);
-    return true;
-}
-
-void Form2::LoadListsOfQueuedMessage()
-{
-    if (!Text3->text().isEmpty()) {
-        CcOptionClick();
-    }
-    if (!Text9->text().isEmpty()) {
-        BccOptionClick();
-    }
-}
-
-void Form2::RemoveSentQueueFile(const std::string& name)
-{
-    const std::string path = AppendName(QueueFolder(), name);
-    if (std::remove(path.c_str()) != 0 && errno != ENOENT) {
-        Tell("The Message Was Sent But Could Not Be Removed From The Queue: " + path);
-    }
-    if (queuedMessageFile_ == name) {
-        queuedMessageFile_.clear();
-    }
-    RefreshQueueList();
-    if (File1->count() == 0) {
-        mailqueued_mnu->menuAction()->setVisible(false);
-    }
-}
-
-void Form2::SendNextQueuedClick()
-{
-    ClearForQueuedMessage();
-    QDir::setCurrent(QString::fromUtf8(QueueFolder()));
-    RefreshQueueList();
-    if (File1->count() == 0) {
-        mailqueued_mnu->menuAction()->setVisible(false);
-        return;
-    }
-    // The file stays in the queue until its message has been sent (status 0).
-    const std::string name = File1->item(0)->text().toUtf8().toStdString();
-    if (!ReadQueuedMessage(name)) {
-        return;
-    }
-    queuedMessageFile_ = name;
-    LoadListsOfQueuedMessage();
-    if (!Text2->text().isEmpty()) {
-        Send();
-    }
-    RefreshQueueList();
-    if (File1->count() > 0) {
-        QDir::setCurrent(QString::fromUtf8(MailFolder()));
-    } else {
-        mailqueued_mnu->menuAction()->setVisible(false);
-    }
-}
-
-void Form2::EditQueuedClick()
-{
-    RefreshQueueList();
-    File1->setVisible(File1->count() > 0);
-}
-
-void Form2::File1DblClick(const QString& name)
-{
-    if (name.isEmpty()) {
-        mailqueued_mnu->menuAction()->setVisible(false);
-        File1->hide();
-        return;
-    }
-    if (!ReadQueuedMessage(name.toUtf8().toStdString())) {
-        return;
-    }
-    File1->hide();
-    LoadListsOfQueuedMessage();
-    QDir::setCurrent(QString::fromUtf8(MailFolder()));
-}
-
-void Form2::DeleteQueuedClick()
-{
-    if (File1->isHidden()) {
-        Tell("Please Press Edit Queued Mail And Selected A Message (By Clicking It Once) Before Choosing The "
-             "Delete Option");
-        return;
-    }
-    const QListWidgetItem* selected = File1->currentItem();
-    if (!selected || !selected->isSelected()) {
-        return;
-    }
-    const std::string path = AppendName(QueueFolder(), selected->text().toUtf8().toStdString());
-    if (!FileExists(path)) {
-        Tell("File Not Found");
-        return;
-    }
-    if (std::remove(path.c_str()) != 0) {
-        Tell("Could Not Delete " + path);
-        return;
-    }
-    RefreshQueueList();
-    File1->hide();
-    QDir::setCurrent(QString::fromUtf8(MailFolder()));
-}
-
-// ---- Tag commands
-
-bool Form2::ApplyToSelection(const SelectionRule& rule)
-{
-    QTextCursor cursor = Text1->textCursor();
-    const std::optional<std::string> replacement = rule(FromBoxText(cursor.selectedText()));
-    if (!replacement) {
-        return false;
-    }
-    cursor.insertText(ToBoxText(*replacement));
-    Text1->setTextCursor(cursor);
-    return true;
-}
-
-void Form2::TagClick(TagCommand command)
-{
-    ApplyToSelection([command](const std::string& selection) { return TagReplacement(command, selection); });
-}
-
-void Form2::ColourClick(ColourCommand command)
-{
-    const std::string colour = Field(color_txt);
-    if (!ApplyToSelection([&](const std::string&) { return ColourReplacement(command, colour); })) {
-        Tell(kColourMissingMessage);
-    }
-}
-
-void Form2::FontColourClick()
-{
-    const std::string answer = suite_.platform().dialogs.Input(kFontColourPrompt, kFontColourTitle);
-    ApplyToSelection([&](const std::string& selection) { return FontColourReplacement(answer, selection); });
-}
-
-void Form2::ColorGuideClick()
-{
-    const std::string program = AppendName(suite_.platform().appFolder, "htmlclrp");
-    if (!suite_.platform().launcher.Start(program, {})) {
-        Tell("Could Not Start The Color Guide " + program);
-    }
-}
-
-QPushButton* Form2::AddButtonOf(LinkCommand command) const
-{
-    switch (command) {
-    case LinkCommand::Link:
-        return addlink_btn;
-    case LinkCommand::Image:
-        return addimage_btn;
-    case LinkCommand::Anchor:
-        return addanchor_btn;
-    }
-    return addlink_btn;
-}
-
-QPushButton* Form2::CommandButtonOf(LinkCommand command) const
-{
-    switch (command) {
-    case LinkCommand::Link:
-        return link_btn;
-    case LinkCommand::Image:
-        return image_btn;
-    case LinkCommand::Anchor:
-        return anchor_btn;
-    }
-    return link_btn;
-}
-
-void Form2::OpenEntryRow(LinkCommand command)
-{
-    // One row open at a time: whatever was open for another command gives way.
-    for (QWidget* w : std::initializer_list<QWidget*>{action_lbl, addlink_btn, addimage_btn, addanchor_btn,
-                                                      addform_btn, radio, check, textfield, textarea, submit_btn,
-                                                      reset_btn}) {
-        w->hide();
-    }
-    url_txt->show();
-    url_lbl->show();
-    AddButtonOf(command)->show();
-    cancel_btn->show();
-    for (QPushButton* b : {form_btn, link_btn, image_btn, anchor_btn}) {
-        b->setEnabled(b == CommandButtonOf(command));
-    }
-}
-
-void Form2::LinkClick(LinkCommand command)
-{
-    OpenEntryRow(command);
-}
-
-void Form2::LinkAddClick(LinkCommand command)
-{
-    const std::string entry = Field(url_txt);
-    ApplyToSelection(
-        [&](const std::string& selection) { return LinkReplacement(command, entry, selection); });
-    url_txt->hide();
-    url_lbl->hide();
-    AddButtonOf(command)->hide();
-    url_txt->clear();
-    for (QPushButton* b : {form_btn, link_btn, image_btn, anchor_btn}) {
-        b->setEnabled(true);
-    }
-    cancel_btn->hide();
-}
-
-void Form2::BackgroundClick(BackgroundCommand command)
-{
-    const BackgroundRule& rule = BackgroundRuleOf(command);
-    const std::string answer = suite_.platform().dialogs.Input(rule.prompt, rule.title);
-    ApplyToSelection([&](const std::string&) { return BackgroundReplacement(command, answer); });
-}
-
-void Form2::CancelClick()
-{
-    // The entry keeps its text, so it shows again when the row next opens.
-    for (QWidget* w : std::initializer_list<QWidget*>{url_txt, url_lbl, action_lbl, addlink_btn, addimage_btn,
-                                                      addanchor_btn, addform_btn, radio, check, textfield,
-                                                      textarea, submit_btn, reset_btn, cancel_btn}) {
-        w->hide();
-    }
-    for (QPushButton* b : {link_btn, image_btn, anchor_btn, form_btn}) {
-        b->setEnabled(true);
-    }
-}
-
-// ---- Form builder
-
-void Form2::FormClick()
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{url_lbl, addlink_btn, addimage_btn, addanchor_btn}) {
-        w->hide();
-    }
-    for (QWidget* w : std::initializer_list<QWidget*>{action_lbl, url_txt, addform_btn, radio, check, textfield,
-                                                      textarea, submit_btn, reset_btn, cancel_btn}) {
-        w->show();
-    }
-    form_btn->setEnabled(true);
-    for (QPushButton* b : {link_btn, image_btn, anchor_btn}) {
-        b->setEnabled(false);
-    }
-}
-
-void Form2::CloseFormRow()
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{action_lbl, url_txt, addform_btn, radio, check, textfield,
-                                                      textarea, submit_btn, reset_btn, cancel_btn}) {
-        w->hide();
-    }
-    for (QPushButton* b : {link_btn, image_btn, anchor_btn}) {
-        b->setEnabled(true);
-    }
-}
-
-void Form2::AddformClick()
-{
-    const std::string action = Field(url_txt);
-    ApplyToSelection([&](const std::string& selection) { return FormActionReplacement(action, selection); });
-    CloseFormRow();
-    url_txt->clear();
-}
-
-void Form2::FormElementClick(FormElement element)
-{
-    const std::string name = Field(url_txt);
-    if (!ApplyToSelection(
-            [&](const std::string& selection) { return FormElementReplacement(element, name, selection); })) {
-        Tell(FormElementRuleOf(element).missingName);
-    }
-    CloseFormRow();
-    if (element == FormElement::OptionButton) {
-        radio->setChecked(false);
-    }
-}
-
-// ---- Whole-message commands
-
-void Form2::PrintClick()
-{
-    const std::string temp = AppendName(QDir::currentPath().toUtf8().toStdString(), kPrintFileName);
-    std::remove(temp.c_str());
-    if (!WriteFileAtomic(temp, PrintFileText(Field(Text2), Field(Text4), Body()))) {
-        Tell("Could Not Write " + temp);
-        return;
-    }
-    const std::optional<std::string> written = ReadFileBytes(temp);
-    if (!written) {
-        std::remove(temp.c_str());
-        Tell("Could Not Read " + temp);
-        return;
-    }
-    const std::string pdf = FreeFileName(AppendName(suite_.platform().appFolder, "printout.pdf"));
-    const PrintOutcome outcome = PrintOnDefaultPrinter(PrintedLines(*written), pdf);
-    std::remove(temp.c_str());
-    if (outcome.kind == PrintOutcome::SavedAsPdf) {
-        Tell("No Printer Found. The Message Was Printed To " + outcome.pdfPath);
-    } else if (outcome.kind == PrintOutcome::Failed) {
-        Tell("Could Not Print The Message");
-    }
-}
-
-void Form2::SaveClick()
-{
-    const std::string path = suite_.platform().dialogs.SaveFile("Save Message", HomeFolder());
-    if (path.empty()) {
-        return;
-    }
-    if (!WriteFileAtomic(path, SavedMessageText(Field(Text2), Field(Text4), Body()))) {
-        Tell("Could Not Save " + path);
-        return;
-    }
-    Tell("File Saved");
-}
-
-void Form2::ViewClick()
-{
-    const std::string appFolder = suite_.platform().appFolder;
-    QDir::setCurrent(QString::fromUtf8(appFolder));
-    const std::string preview = AppendName(appFolder, kPreviewFileName);
-    std::remove(preview.c_str());
-    if (!WriteFileAtomic(preview, PreviewText(Body()))) {
-        Tell("Could Not Write " + preview);
-        return;
-    }
-    hide();
-    previewShown_ = true;
-    suite_.ShowInBrowserView(FileAddress(preview));
-    suite_.ShowReturnButton();
-}
-
-void Form2::OpenClick()
-{
-    const std::string path = suite_.platform().dialogs.OpenFile("Open", HomeFolder());
-    if (path.empty()) {
-        return;
-    }
-    const std::optional<std::string> bytes = ReadFileBytes(path);
-    if (!bytes) {
-        Tell("Could Not Read " + path);
-        return;
-    }
-    SetBody(BodyFromFile(*bytes));
-}
-
-void Form2::CloseClick()
-{
-    Text1->clear();
-    Text2->clear();
-    Text3->clear();
-    Text8.clear();
-    Text9->clear();
-    Text4->clear();
-    Text7->clear();
-    normal_option->setChecked(true);
-    hide();
-    List1->clear();
-    SetListOptions(false, false);
-    person_option->setChecked(true);
-    html_option->setChecked(true);
-}
-
-void Form2::AddressBookClick()
-{
-    Launcher& launcher = suite_.platform().launcher;
-    const std::string path = EnvOrEmpty("PATH");
-    const auto command =
-        TextEditorCommand(EnvOrEmpty("VISUAL"), [&path](const std::string& name) { return FoundOnPath(name, path); });
-    bool started = false;
-    if (command) {
-        started = launcher.Start(command->front(), std::vector<std::string>(command->begin() + 1, command->end()));
-    } else {
-        // No editor known by name: let the desktop open a new empty list file with its own choice.
-        const std::string file = FreeFileName(AppendName(suite_.platform().appFolder, "maillist.txt"));
-        started = WriteFileAtomic(file, "") && launcher.Start("xdg-open", {file});
-    }
-    if (!started) {
-        Tell("Could Not Start A Text Editor");
-    }
-}
-
-void Form2::AttachClick()
-{
-    const std::string path = suite_.platform().dialogs.OpenFile("Attach", HomeFolder());
-    if (!path.empty()) {
-        Text7->setText(QString::fromUtf8(path));
-    }
-}
-
 // ---- Mailing lists
 
 void Form2::SetListOptions(bool cc, bool bcc)
@@ -1244,6 +602,8 @@ void Form2::BccBrowseClick()
 void Form2::CcOptionClick()
 {
     cc_option->setChecked(true);
+    // A failed load leaves no list in force, not even the one loaded before.
+    Text8.clear();
     const std::string path = Field(Text3);
     if (path.empty()) {
         Tell(kNoListPathMessage);
@@ -1268,6 +628,12 @@ void Form2::CcOptionClick()
         Tell("Configure Your Email Address Under Preferences");
         suite_.ShowPreferences();
     }
+}
+
+void Form2::SetCcList(const std::string& ccList)
+{
+    Text8 = ccList;
+    cc_option->setChecked(!ccList.empty());
 }
 
 void Form2::CcOptionDblClick()

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QButtonGroup;
@@ -26,6 +27,13 @@ namespace tess {
 class HostLookup;
 class SmtpControl;
 class Suite;
+
+struct Platform;
+
+// Writes a message of To, Subject and Body alone (no copies, no attachment) into the queue folder
+// of the application folder, as the window's Queue writes it; tells the user when it cannot.
+// False when nothing was written.
+bool QueueMessageFile(Platform& platform, const std::string& to, const std::string& subject, const std::string& body);
 
 // The Write Mail window: one outgoing message with its recipients, subject, attachment and
 // mailing lists, and the commands that put HTML tags and form elements into its body.
@@ -99,6 +107,8 @@ public:
     void BccBrowseClick();
     void CcOptionClick();
     void CcOptionDblClick();
+    // Makes these addresses the CC address list and turns "CC:" on, without a list file.
+    void SetCcList(const std::string& ccList);
     void BccOptionClick();
     void BccOptionDblClick();
 
@@ -108,6 +118,8 @@ public:
 
     // Reads the queue folder into the queue file list, which hides itself when the folder is empty.
     void RefreshQueueList();
+    // A message was queued from outside the window: shows "&Mail Queued" and refreshes the list.
+    void QueueChanged();
 
     // The menu entry at this path of captions, e.g. "&HTML Tags/Links/Link"; null if none.
     QAction* MenuAction(const QString& path) const;
@@ -127,7 +139,7 @@ public:
 
     // Hidden working fields.
     std::string Text8;  // CC address list
-    std::string Text6;  // SMTP server name, copied at load
+    std::string Text6;  // SMTP server name, read from the live preferences at each Send
     QListWidget* List1 = nullptr;  // BCC address list
     QListWidget* File1 = nullptr;  // queue file list
     QTimer* bcctimer = nullptr;
@@ -218,6 +230,9 @@ private:
     bool awaitingStatus_ = false;
     // "&Cancel Mailing" holds the BCC run until the next Send, even if a copy reports later.
     bool bccHeld_ = false;
+    // The address of the BCC copy on its way, and those whose copy failed in this run.
+    std::string bccCopyAddress_;
+    std::vector<std::string> bccFailed_;
     // The queue file whose message Send Next put in the window, and the one whose message SMTP2
     // is sending now: a queued file goes only once its message has been sent.
     std::string queuedMessageFile_;

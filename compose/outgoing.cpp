@@ -1,10 +1,12 @@
 #include "compose/outgoing.h"
 
+#include "components/smtp_message.h"
+
 namespace tess {
 
-std::string OutgoingSubject(const std::string& subject, bool textOnly)
+std::string OutgoingSubject(const std::string& subject, bool /*textOnly*/)
 {
-    return textOnly ? subject : "<h3>" + subject + "</h3>";
+    return subject;
 }
 
 std::string OutgoingRecipients(const std::string& to, const std::string& ccList)
@@ -16,7 +18,7 @@ std::string OutgoingBody(const std::string& body, const std::string& signature, 
 {
     if (textOnly)
         return body + "\r\n" + signature;
-    return "\r\n-->" + std::string("<p>") + body + "<p>" + signature;
+    return std::string(kHtmlBodyStart) + "\r\n<p>" + body + "<p>" + signature + "\r\n</p>";
 }
 
 std::string CommercialBlock(const std::string& business, const std::string& logo, const std::string& catchLine)

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cctype>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,8 +16,6 @@
 namespace tess {
 
 namespace {
-
-constexpr std::size_t kFieldLength = 50;
 
 std::string Upper(const std::string& text)
 {
@@ -29,10 +29,60 @@ bool StartsWith(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-// The line from its character number `first` (counted from 1), at most 50 characters.
+// The line from its character number `first` (counted from 1), whole: a field cut short could
+// split a character or turn one address into another.
 std::string FieldFrom(const std::string& line, std::size_t first)
 {
-    return first - 1 < line.size() ? line.substr(first - 1, kFieldLength) : std::string();
+    return first - 1 < line.size() ? line.substr(first - 1) : std::string();
+}
+
+// The five header lines of the layout, each ended by CR LF, and where the body begins; nothing
+// when the file does not have them at their places.
+std::optional<std::pair<std::vector<std::string>, std::size_t>> HeaderLines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (lines.size() < 5) {
+        const std::size_t end = bytes.find("\r\n", at);
+        if (end == std::string::npos)
+            return std::nullopt;
+        lines.push_back(bytes.substr(at, end - at));
+        at = end + 2;
+    }
+    const auto fits = [&](std::size_t i, const char* label, bool mayBeEmpty) {
+        return (mayBeEmpty && lines[i].empty()) || StartsWith(Upper(lines[i]), label);
+    };
+    if (!fits(0, "FROM:", false) || !fits(1, "SUBJECT:", false) || !fits(2, "CC:", true) ||
+        !fits(3, "BCC:", true) || !fits(4, "ATTACHMENT:", true))
+        return std::nullopt;
+    return std::make_pair(std::move(lines), at);
+}
+
+// The older reading, kept for files that do not have the five header lines at their places.
+QueuedMessage ReadByLabels(const std::string& bytes)
+{
+    QueuedMessage message;
+    for (const std::string& line : SplitLines(bytes)) {
+        const std::string upper = Upper(line);
+        if (StartsWith(upper, "FROM:")) {
+            message.to = FieldFrom(line, 7);
+        } else if (StartsWith(upper, "SUBJECT:")) {
+            message.subject = FieldFrom(line, 10);
+        } else if (StartsWith(upper, "CC:")) {
+            message.cc = FieldFrom(line, 4);
+        } else if (StartsWith(upper, "BCC:")) {
+            message.bcc = FieldFrom(line, 5);
+        } else if (StartsWith(upper, "ATTACHMENT:")) {
+            message.attachment = FieldFrom(line, 13);
+        } else {
+            bool labelled = false;
+            for (const char* label : {"FROM:", "SUBJECT:", "ATTACHMENT:", "BCC:", "CC:"})
+                labelled = labelled || upper.find(label) != std::string::npos;
+            if (!labelled)
+                message.body += line;
+        }
+    }
+    return message;
 }
 
 bool WriteAll(int fd, const std::string& bytes)
@@ -82,27 +132,20 @@ std::string QueueFileName(const LocalTime& now)
 
 QueuedMessage ReadQueueFile(const std::string& bytes)
 {
+    const auto header = HeaderLines(bytes);
+    if (!header)
+        return ReadByLabels(bytes);
+    const std::vector<std::string>& lines = header->first;
     QueuedMessage message;
-    for (const std::string& line : SplitLines(bytes)) {
-        const std::string upper = Upper(line);
-        if (StartsWith(upper, "FROM:")) {
-            message.to = FieldFrom(line, 7);
-        } else if (StartsWith(upper, "SUBJECT:")) {
-            message.subject = FieldFrom(line, 10);
-        } else if (StartsWith(upper, "CC:")) {
-            message.cc = FieldFrom(line, 4);
-        } else if (StartsWith(upper, "BCC:")) {
-            message.bcc = FieldFrom(line, 5);
-        } else if (StartsWith(upper, "ATTACHMENT:")) {
-            message.attachment = FieldFrom(line, 13);
-        } else {
-            bool labelled = false;
-            for (const char* label : {"FROM:", "SUBJECT:", "ATTACHMENT:", "BCC:", "CC:"})
-                labelled = labelled || upper.find(label) != std::string::npos;
-            if (!labelled)
-                message.body += line;
-        }
-    }
+    message.to = FieldFrom(lines[0], 7);
+    message.subject = FieldFrom(lines[1], 10);
+    message.cc = FieldFrom(lines[2], 4);
+    message.bcc = FieldFrom(lines[3], 5);
+    message.attachment = FieldFrom(lines[4], 13);
+    // The body is everything after the fifth line, as it was written, less the file's last CR LF.
+    message.body = bytes.substr(header->second);
+    if (message.body.size() >= 2 && message.body.compare(message.body.size() - 2, 2, "\r\n") == 0)
+        message.body.resize(message.body.size() - 2);
     return message;
 }
 
@@ -134,6 +177,24 @@ std::string WriteQueueFile(const std::string& folder, const std::string& name, c
     }
     ::unlink(temp.c_str());
     return used;
+}
+
+std::string OldestQueueFile(const std::string& folder)
+{
+    std::string oldest;
+    std::filesystem::file_time_type oldestTime;
+    for (const std::string& name : QueueFileNames(folder)) {
+        std::error_code error;
+        const auto time = std::filesystem::last_write_time(std::filesystem::path(folder) / name, error);
+        if (error)
+            continue;
+        // Names come in name order, so of two files written in one tick the first name wins.
+        if (oldest.empty() || time < oldestTime) {
+            oldest = name;
+            oldestTime = time;
+        }
+    }
+    return oldest;
 }
 
 std::vector<std::string> QueueFileNames(const std::string& folder)

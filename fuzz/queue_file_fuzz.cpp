@@ -4,31 +4,19 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace {
 
-bool HoldsLabel(const std::string& text)
-{
-    std::string upper = text;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-    for (const char* label : {"FROM:", "SUBJECT:", "CC:", "BCC:", "ATTACHMENT:"}) {
-        if (upper.find(label) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
-// A field that survives the round trip: at most 50 bytes, no CR (which would end its line).
+// A field as the window's one-line boxes hold it: any bytes of any length but line breaks.
 std::string Field(FuzzedDataProvider& input)
 {
-    std::string field = input.ConsumeRandomLengthString(60);
-    field.erase(std::remove(field.begin(), field.end(), '\r'), field.end());
-    return field.substr(0, 50);
+    std::string field = input.ConsumeRandomLengthString(200);
+    std::erase(field, '\r');
+    std::erase(field, '\n');
+    return field;
 }
 
 }  // namespace
@@ -37,17 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
-    // Whatever the file holds, every field is cut to 50 bytes and no field or body spans a line end.
+    // Whatever the file holds, no field spans a line end and nothing is made up.
     const tess::QueuedMessage read = tess::ReadQueueFile(bytes);
     for (const std::string* field : {&read.to, &read.subject, &read.cc, &read.bcc, &read.attachment}) {
-        FUZZ_CHECK(field->size() <= 50);
-        FUZZ_CHECK(field->find('\r') == std::string::npos);
+        FUZZ_CHECK(field->find("\r\n") == std::string::npos);
+        FUZZ_CHECK(field->size() <= bytes.size());
     }
-    FUZZ_CHECK(read.body.find('\r') == std::string::npos);
     FUZZ_CHECK(read.body.size() <= bytes.size());
 
-    // A message the window can queue reads back as written: fields within their length and without
-    // CR, a one-line body holding no label.
+    // A message the window can queue reads back exactly as written, whatever its body holds.
     FuzzedDataProvider input(data, size);
     tess::QueuedMessage message;
     message.to = Field(input);
@@ -56,15 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     message.bcc = Field(input);
     message.attachment = Field(input);
     message.body = input.ConsumeRemainingBytesAsString();
-    message.body.erase(std::remove(message.body.begin(), message.body.end(), '\r'), message.body.end());
-    if (!HoldsLabel(message.body)) {
-        const tess::QueuedMessage back = tess::ReadQueueFile(tess::QueueFileText(message));
-        FUZZ_CHECK(back.to == message.to);
-        FUZZ_CHECK(back.subject == message.subject);
-        FUZZ_CHECK(back.cc == message.cc);
-        FUZZ_CHECK(back.bcc == message.bcc);
-        FUZZ_CHECK(back.attachment == message.attachment);
-        FUZZ_CHECK(back.body == message.body);
-    }
+    const tess::QueuedMessage back = tess::ReadQueueFile(tess::QueueFileText(message));
+    FUZZ_CHECK(back.to == message.to);
+    FUZZ_CHECK(back.subject == message.subject);
+    FUZZ_CHECK(back.cc == message.cc);
+    FUZZ_CHECK(back.bcc == message.bcc);
+    FUZZ_CHECK(back.attachment == message.attachment);
+    FUZZ_CHECK(back.body == message.body);
     return 0;
 }

@@ -54,7 +54,9 @@ MailReader::MailReader(Suite& suite, const MailViewControls& controls)
 void MailReader::ViewUrlChanged(const QUrl& url)
 {
     const std::string path = url.toLocalFile().toUtf8().toStdString();
-    const bool message = url.isLocalFile() && path.rfind(MailFolder() + "/", 0) == 0;
+    // The Write Mail window's preview ("view.htm") shows quoted mail too.
+    const bool message = url.isLocalFile() && (path.rfind(MailFolder() + "/", 0) == 0 ||
+                                               path == AppendName(suite_.platform().appFolder, "view.htm"));
     static_cast<WebEngineWebster*>(c_.Webster1)->SetMailSafeMode(message);
 }
 

@@ -273,14 +273,8 @@ void Form3::ApplySortRules(const std::string& text)
             SetStatus("Opening Local File");
         } else if (rule.action == "List") {
             SetStatus("Adding To Mailing List");
+            // The address goes to the list file only; a draft in the Write Mail window keeps its To.
             const std::optional<std::string> address = ListAddress(text);
-            if (address) {
-                std::string to;
-                std::string subject;
-                std::string body;
-                suite_.ReadComposer(to, subject, body);
-                suite_.FillComposer(*address, subject, body);
-            }
             AppendToListFile(rule.location, address.value_or(std::string()));
         }
     }

@@ -78,9 +78,83 @@ FtpTarget FtpTargetOf(const std::string& address)
     return {rest.substr(0, slash), rest.substr(slash + 1)};
 }
 
-std::string MailtoRecipient(const std::string& address)
+namespace {
+
+std::string PercentDecoded(const std::string& text)
 {
-    return After(address, ':', 0, std::string::npos);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// CR LF, CR or LF each become CR LF, the line break of the Write Mail window's bytes.
+std::string CrLfLines(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            out += "\r\n";
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+void AddToList(std::string& list, const std::string& more)
+{
+    if (more.empty()) {
+        return;
+    }
+    list += list.empty() ? more : ", " + more;
+}
+
+}  // namespace
+
+MailtoFields ParseMailto(const std::string& address)
+{
+    MailtoFields fields;
+    const std::string rest = After(address, ':', 0, std::string::npos);
+    const std::size_t question = rest.find('?');
+    fields.to = PercentDecoded(rest.substr(0, question));
+    if (question == std::string::npos) {
+        return fields;
+    }
+    const std::string query = rest.substr(question + 1);
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string::npos) {
+            end = query.size();
+        }
+        const std::string pair = query.substr(start, end - start);
+        const std::size_t equals = pair.find('=');
+        std::string name = PercentDecoded(pair.substr(0, equals));
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        const std::string value = equals == std::string::npos ? std::string() : PercentDecoded(pair.substr(equals + 1));
+        if (name == "to") {
+            AddToList(fields.to, value);
+        } else if (name == "cc") {
+            AddToList(fields.cc, value);
+        } else if (name == "subject") {
+            fields.subject = value;
+        } else if (name == "body") {
+            fields.body = CrLfLines(value);
+        }
+        start = end + 1;
+    }
+    return fields;
 }
 
 std::string ChannelNumberOf(const std::string& address)

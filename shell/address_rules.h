@@ -49,8 +49,17 @@ struct FtpTarget {
 };
 // "FTP://H/D/F" gives host H and path "D/F".
 FtpTarget FtpTargetOf(const std::string& address);
-// The text after the first ":" ("MAILTO:a@b?subject=x" gives "a@b?subject=x").
-std::string MailtoRecipient(const std::string& address);
+// A mailto address read as RFC 6068 has it: the addresses before "?" and the "to", "cc",
+// "subject" and "body" fields of the query (names in any case), all percent-decoded; more "to" and
+// "cc" fields add to the lists. Line breaks of the body become CR LF; other fields are ignored.
+struct MailtoFields {
+    std::string to;
+    std::string cc;
+    std::string subject;
+    std::string body;
+    bool operator==(const MailtoFields&) const = default;
+};
+MailtoFields ParseMailto(const std::string& address);
 // "UCL://12" gives "12".
 std::string ChannelNumberOf(const std::string& address);
 // "TEL://host" gives "host".

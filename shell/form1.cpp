@@ -572,12 +572,18 @@ bool Form1::ActOnRow(const AddressMatch& match, const std::string& address, cons
         }
         break;
     case AddressRow::Mailto: {
-        // Only the To field changes: a subject and body already written stay.
+        // The address fills To; its subject, body and copies replace only what it gives, so a
+        // subject and body already written stay otherwise.
+        const MailtoFields mailto = ParseMailto(address);
         std::string to;
         std::string subject;
         std::string body;
         suite_.ReadComposer(to, subject, body);
-        suite_.FillComposer(MailtoRecipient(address), subject, body);
+        suite_.FillComposer(mailto.to, mailto.subject.empty() ? subject : mailto.subject,
+                            mailto.body.empty() ? body : mailto.body);
+        if (!mailto.cc.empty()) {
+            suite_.SetComposerCc(mailto.cc);
+        }
         suite_.ShowComposer();
         break;
     }

@@ -81,6 +81,8 @@ public:
     virtual void ReadComposer(std::string& /*to*/, std::string& /*subject*/, std::string& /*body*/) {}
     // Fills the window as FillComposer does and presses its hidden queue button.
     virtual void ComposeQueue(const std::string& to, const std::string& subject, const std::string& body) = 0;
+    // Puts these addresses in the Write Mail window's CC address list and turns its "CC:" on.
+    virtual void SetComposerCc(const std::string& /*ccList*/) {}
 
     // ---- Mail check and sorting windows
     // Shows the mail check window (a check starts when it opens).

@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -87,19 +89,40 @@ TEST_F(ComposerInSuiteTest, ViewShowsThePreviewInTheMainWindowAndReturnMaximizes
     EXPECT_TRUE(form->isMaximized());
 }
 
-TEST_F(ComposerInSuiteTest, ComposeQueueLeavesAQueueFileWithoutShowingTheWindow)
+TEST_F(ComposerInSuiteTest, ComposeQueueWritesTheReplyAndLeavesTheDraftAlone)
 {
     clock_.now = LocalTime{2026, 12, 13, 8, 40, 2};
+    // No window yet: the reply is queued without making one.
     suite_->ComposeQueue("ann@x.org", "Re: news", "thanks\r\nbye");
-
-    Form2* form = suite_->Composer();
-    ASSERT_NE(form, nullptr);
-    EXPECT_TRUE(form->isHidden());
+    EXPECT_EQ(suite_->Composer(), nullptr);
     EXPECT_EQ(ReadFileBytes(appFolder_ + "/queue/q121340" "2.txt").value_or("<missing>"),
               "FROM: ann@x.org\r\nSUBJECT: Re: news\r\n\r\n\r\n\r\nthanks\r\nbye\r\n");
-    EXPECT_TRUE(form->Text2->text().isEmpty());
-    EXPECT_TRUE(form->Body().empty());
+
+    // A draft with an attachment and both lists is open while another reply is queued.
+    ASSERT_TRUE(WriteFileAtomic(appFolder_ + "/cc.txt", "news@lists.example.org\r\n"));
+    suite_->FillComposer("bob@x.org", "Draft", "half written");
+    Form2* form = suite_->Composer();
+    ASSERT_NE(form, nullptr);
+    form->Text3->setText(QString::fromUtf8(appFolder_ + "/cc.txt"));
+    form->CcOptionClick();
+    form->Text9->setText(QStringLiteral("/lists/bcc.txt"));
+    form->Text7->setText(QStringLiteral("/home/ann/secret.pdf"));
+    clock_.now.second = 3;
+    suite_->ComposeQueue("stranger@y.org", "Re: offer", "no thanks");
+
+    EXPECT_EQ(ReadFileBytes(appFolder_ + "/queue/q121340" "3.txt").value_or("<missing>"),
+              "FROM: stranger@y.org\r\nSUBJECT: Re: offer\r\n\r\n\r\n\r\nno thanks\r\n");
+    EXPECT_EQ(form->Text2->text(), QStringLiteral("bob@x.org"));
+    EXPECT_EQ(form->Text4->text(), QStringLiteral("Draft"));
+    EXPECT_EQ(form->Body(), "half written");
+    EXPECT_EQ(form->Text3->text().toStdString(), appFolder_ + "/cc.txt");
+    EXPECT_EQ(form->Text9->text(), QStringLiteral("/lists/bcc.txt"));
+    EXPECT_EQ(form->Text7->text(), QStringLiteral("/home/ann/secret.pdf"));
+    EXPECT_TRUE(form->cc_option->isChecked());
+    EXPECT_EQ(form->Text8, "news@lists.example.org");
+    EXPECT_TRUE(form->isHidden());
     EXPECT_TRUE(form->MenuAction(QStringLiteral("&Mail Queued"))->isVisible());
+    EXPECT_EQ(form->File1->count(), 2);
 }
 
 }  // namespace

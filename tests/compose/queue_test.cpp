@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,13 @@ protected:
         for (int i = 0; i < form.File1->count(); ++i)
             names.push_back(Utf8(form.File1->item(i)->text()));
         return names;
+    }
+
+    // Makes a queued file look written that many seconds ago.
+    void Age(const std::string& name, int seconds)
+    {
+        std::filesystem::last_write_time(Path("queue/" + name),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::seconds(seconds));
     }
 
     bool QueueMenuShown(const Form2& form) const { return form.MenuAction(QStringLiteral("&Mail Queued"))->isVisible(); }
@@ -100,6 +109,7 @@ TEST_F(QueueTest, SendNextKeepsTheFileUntilItsMessageIsSent)
 {
     Write("queue/q1.txt", "FROM: bob@example.org\r\nSUBJECT: first\r\n\r\n\r\n\r\nab\r\ncd\r\n");
     Write("queue/q2.txt", "FROM: cy@example.org\r\nSUBJECT: second\r\n\r\n\r\n\r\nef\r\n");
+    Age("q1.txt", 60);
     Form2& form = OpenWithControls();
     ASSERT_TRUE(QueueMenuShown(form));
 
@@ -107,7 +117,7 @@ TEST_F(QueueTest, SendNextKeepsTheFileUntilItsMessageIsSent)
     ASSERT_EQ(smtp_->sends.size(), 1u);
     EXPECT_EQ(smtp_->sends[0].to, "bob@example.org");
     EXPECT_EQ(smtp_->sends[0].subject, "first");
-    EXPECT_EQ(smtp_->sends[0].body, "\r\n--><p>abcd<p>");
+    EXPECT_EQ(smtp_->sends[0].body, "<!-- -->\r\n<p>ab\r\ncd<p>\r\n</p>");
     EXPECT_EQ(Read("queue/q1.txt").substr(0, 5), "FROM:");
     EXPECT_EQ(Utf8(QDir::currentPath()), Path("mail"));
 
@@ -131,6 +141,57 @@ TEST_F(QueueTest, SendNextKeepsTheFileUntilItsMessageIsSent)
     EXPECT_EQ(form.File1->count(), 0);
     EXPECT_FALSE(QueueMenuShown(form));
     EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"ERROR (Send):  550"});
+}
+
+TEST_F(QueueTest, SendNextTakesTheOldestAndForgetsItOnClose)
+{
+    Write("queue/q9.txt", "FROM: bob@example.org\r\nSUBJECT: older\r\n\r\n\r\n\r\nfirst\r\n");
+    Write("queue/q10.txt", "FROM: cy@example.org\r\nSUBJECT: newer\r\n\r\n\r\n\r\nsecond\r\n");
+    Age("q9.txt", 120);
+    Form2& form = OpenWithControls();
+    Trigger(form, "Send &Next Queued Mail");
+    ASSERT_EQ(smtp_->sends.size(), 1u);
+    EXPECT_EQ(smtp_->sends[0].subject, "older");  // though "q10.txt" comes first by name
+    smtp_->Finish(550);
+
+    // Closed, then an unrelated message sent: the queued file is not taken for sent.
+    form.CloseClick();
+    form.Fill("di@example.org", "other", "unrelated");
+    form.Send();
+    smtp_->Finish(0);
+    EXPECT_EQ(Read("queue/q9.txt").substr(0, 5), "FROM:");
+
+    // So too after a new Fill without Close.
+    Trigger(form, "Send &Next Queued Mail");
+    smtp_->Finish(550);
+    form.Fill("di@example.org", "again", "unrelated");
+    form.Send();
+    smtp_->Finish(0);
+    EXPECT_EQ(Listed(form), (std::vector<std::string>{"q10.txt", "q9.txt"}));
+}
+
+TEST_F(QueueTest, QueueAndEditGiveBackWhatWentIn)
+{
+    Form2& form = OpenWithControls();
+    // A list path of more than 120 bytes with a two-byte character in it.
+    const std::string name = std::string(40, 'l') + "\xC3\xA9" + std::string(80, 'x') + ".txt";
+    const std::string list = Path(name);
+    Write(name, "cy@example.org\r\n");
+    const std::string body = "Dear Bob,\r\n\r\nFrom: the office\r\nCC: the team\r\nSubject: lunch\r\n\r\n\r\nAnn\r\n";
+    form.Fill("Bob <bob@example.org>", "Lunch \xC3\xA0 midi", body);
+    form.Text3->setText(QString::fromUtf8(list));
+    form.Text9->setText(QString::fromUtf8(list));
+    form.Text7->setText(QString::fromUtf8(list));
+    form.Queue();
+    ASSERT_EQ(form.File1->count(), 1);
+
+    form.File1DblClick(form.File1->item(0)->text());
+    EXPECT_EQ(Utf8(form.Text2->text()), "Bob <bob@example.org>");
+    EXPECT_EQ(Utf8(form.Text4->text()), "Lunch \xC3\xA0 midi");
+    EXPECT_EQ(Utf8(form.Text3->text()), list);
+    EXPECT_EQ(Utf8(form.Text9->text()), list);
+    EXPECT_EQ(Utf8(form.Text7->text()), list);
+    EXPECT_EQ(form.Body(), body);
 }
 
 TEST_F(QueueTest, SendNextWithoutSubjectKeepsTheFileAndAnEmptyQueueHidesTheMenu)
@@ -181,7 +242,7 @@ TEST_F(QueueTest, EditOpensAQueuedMessageAndLeavesItQueued)
     form.File1DblClick(QStringLiteral("q1.txt"));
     EXPECT_EQ(Utf8(form.Text2->text()), "bob@example.org");
     EXPECT_EQ(Utf8(form.Text4->text()), "news");
-    EXPECT_EQ(form.Body(), "abcd");
+    EXPECT_EQ(form.Body(), "ab\r\nPlease cc: me\r\ncd");
     EXPECT_TRUE(form.cc_option->isChecked());
     EXPECT_EQ(form.Text8, "cy@example.org");
     EXPECT_TRUE(form.File1->isHidden());

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ protected:
         suite_->settings.user = "ann";
         suite_->settings.signature = "sig";
         suite_->settings.signature2 = "tsig";
+        suite_->settings.name = "Ann Lee";
     }
 
     // The window with its controls; the mail host resolves to 10.0.0.5.
@@ -80,7 +82,7 @@ TEST_F(SendingTest, SendHandsTheAssembledMessageToTheControl)
         std::string body;
     };
     const Case cases[] = {
-        {false, "<h3>news</h3>", "\r\n--><p>hi\r\nthere<p>sig"},
+        {false, "news", "<!-- -->\r\n<p>hi\r\nthere<p>sig\r\n</p>"},
         {true, "news", "hi\r\nthere\r\ntsig"},
     };
     for (const Case& c : cases) {
@@ -92,28 +94,29 @@ TEST_F(SendingTest, SendHandsTheAssembledMessageToTheControl)
         (c.textOnly ? form.textonly_option : form.html_option)->setChecked(true);
         form.Text7->setText(QStringLiteral("/home/ann/photo.gif"));
         Compose(form, "bob@example.org", "news", "hi\r\nthere");
-        // The lookup keeps the host copied at load; the control gets the preference as it is now.
+        // A host corrected after the window first opened is the one looked up and named.
         suite_->settings.smtp = "smtp.changed.org";
+        lookup_->addresses["smtp.changed.org"] = "10.0.0.9";
 
         form.Send();
 
         ASSERT_EQ(smtp_->sends.size(), 1u);
         const FakeSmtpControl::Send& s = smtp_->sends[0];
-        EXPECT_EQ(s.serverAddress, "10.0.0.5");
+        EXPECT_EQ(s.serverAddress, "10.0.0.9");
         EXPECT_EQ(s.subject, "news");
         EXPECT_EQ(s.to, "bob@example.org");
         EXPECT_EQ(s.cc, "cy@example.org, \"Lee, Di\" <di@example.org>");
         EXPECT_EQ(s.body, c.body);
         EXPECT_EQ(s.recipients, "bob@example.org, cy@example.org, \"Lee, Di\" <di@example.org>");
         EXPECT_EQ(s.subjectMember, c.subjectMember);
-        EXPECT_EQ(s.senderAddress, "me@example.org");
+        EXPECT_EQ(s.senderAddress, "Ann Lee <me@example.org>");
         EXPECT_EQ(s.senderUser, "ann");
         EXPECT_EQ(s.serverName, "smtp.changed.org");
         EXPECT_EQ(s.attachmentPath, "/home/ann/photo.gif");
         EXPECT_EQ(s.mailerName, "VantiroVision");
-        EXPECT_EQ(smtp_->ServerAddress, "10.0.0.5");
-        // The user sees what was sent; nothing is reported before the status.
-        EXPECT_EQ(form.Body(), c.body);
+        EXPECT_EQ(smtp_->ServerAddress, "10.0.0.9");
+        // The wrapped form is for the send alone; nothing is reported before the status.
+        EXPECT_EQ(form.Body(), "hi\r\nthere");
         EXPECT_TRUE(Busy(form));
         EXPECT_TRUE(dialogs_.shown.empty());
         suite_->settings.smtp = "mail.example.org";
@@ -198,15 +201,16 @@ TEST_F(SendingTest, StatusCodesAfterASend)
             EXPECT_EQ(Utf8(form.Text2->text()), "bob@example.org");
             EXPECT_EQ(Utf8(form.Text3->text()), "/lists/cc.txt");
             EXPECT_EQ(Utf8(form.Text7->text()), "a.gif");
-            // Sending again wraps the already wrapped body once more.
+            // The Body is as the user left it, so sending again wraps it once, not twice.
+            EXPECT_EQ(form.Body(), "hi");
             form.Send();
             ASSERT_EQ(smtp_->sends.size(), 2u);
-            EXPECT_EQ(smtp_->sends[1].body, "\r\n--><p>\r\n--><p>hi<p>sig<p>sig");
+            EXPECT_EQ(smtp_->sends[1].body, "<!-- -->\r\n<p>hi<p>sig\r\n</p>");
         }
     }
 }
 
-TEST_F(SendingTest, BccRunMailsOneCopyPerTickAndEndsAtTheBlankEntry)
+TEST_F(SendingTest, BccRunMailsOneCopyPerTickAndEndsAtTheEndOfTheList)
 {
     Form2& form = OpenWithControls();
     LoadBcc(form, "x@a.org,y@a.org,z@a.org\r\n");
@@ -228,12 +232,12 @@ TEST_F(SendingTest, BccRunMailsOneCopyPerTickAndEndsAtTheBlankEntry)
         smtp_->Finish(0);
         EXPECT_EQ(Utf8(form.Text2->text()), next);
     }
-    form.BcctimerTick();  // the blank entry ends the run
+    form.BcctimerTick();  // only the blank last line is left: the run ends
 
     EXPECT_EQ(RecipientsSent(), (std::vector<std::string>{"bob@example.org", "x@a.org (copy)", "y@a.org (copy)",
                                                           "z@a.org (copy)"}));
     for (std::size_t i = 1; i < smtp_->sends.size(); ++i)
-        EXPECT_EQ(smtp_->sends[i].body, "\r\n--><p>hi<p>sig");
+        EXPECT_EQ(smtp_->sends[i].body, "<!-- -->\r\n<p>hi<p>sig\r\n</p>");
     EXPECT_FALSE(form.bcctimer->isActive());
     EXPECT_TRUE(form.List1->isHidden());
     EXPECT_FALSE(form.MenuAction(QStringLiteral("&Cancel Mailing"))->isVisible());
@@ -246,19 +250,19 @@ TEST_F(SendingTest, BccRunMailsOneCopyPerTickAndEndsAtTheBlankEntry)
     EXPECT_TRUE(dialogs_.shown.empty());
 }
 
-TEST_F(SendingTest, BccRunStopsAtABlankEntryInTheMiddle)
+TEST_F(SendingTest, BccRunPassesOverBlankLinesInTheMiddle)
 {
     Form2& form = OpenWithControls();
-    LoadBcc(form, "x@a.org\r\n\r\nz@a.org\r\n");
+    LoadBcc(form, "x@a.org\r\n\r\n  \r\nz@a.org\r\n");
     Compose(form, "bob@example.org", "news", "hi");
     form.Send();
     smtp_->Finish(0);
-    form.BcctimerTick();
-    smtp_->Finish(0);
-    form.BcctimerTick();
-    form.BcctimerTick();
+    for (int tick = 0; tick < 4; ++tick) {
+        form.BcctimerTick();
+        smtp_->Finish(0);
+    }
 
-    EXPECT_EQ(RecipientsSent(), (std::vector<std::string>{"bob@example.org", "x@a.org (copy)"}));
+    EXPECT_EQ(RecipientsSent(), (std::vector<std::string>{"bob@example.org", "x@a.org (copy)", "z@a.org (copy)"}));
     EXPECT_FALSE(form.bcctimer->isActive());
 }
 
@@ -279,13 +283,15 @@ TEST_F(SendingTest, TickBeforeTheCopysStatusWaitsAndNoAddressIsMailedTwiceOrSkip
     smtp_->Finish(0);
     form.BcctimerTick();  // copy to y, which fails
     smtp_->Finish(550);
+    EXPECT_TRUE(dialogs_.shown.empty());  // told at the end, not now
     form.BcctimerTick();  // the next entry still gets its copy, and y no second one
-    smtp_->Finish(0);
+    smtp_->Finish(57);
     form.BcctimerTick();
 
     EXPECT_EQ(RecipientsSent(),
               (std::vector<std::string>{"bob@example.org", "x@a.org (copy)", "y@a.org (copy)", "z@a.org (copy)"}));
-    EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"ERROR (Send):  550"});
+    // One box at the end names every address whose copy failed.
+    EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"These Addresses Were Not Mailed: y@a.org, z@a.org"});
     EXPECT_FALSE(form.bcctimer->isActive());
 }
 
@@ -322,6 +328,41 @@ TEST_F(SendingTest, CancelMailingHoldsTheRunUntilTheNextSend)
                                                           "y@a.org (copy)"}));
     EXPECT_EQ(smtp_->sends[3].subject, "later");
     EXPECT_FALSE(form.bcctimer->isActive());
+}
+
+TEST_F(SendingTest, CcListGoesOnlyWhileItsOptionIsOn)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Form2&)> after;  // what happens after the list was loaded
+    };
+    const Case cases[] = {
+        {"option turned off", [](Form2& form) { form.cc_option->setChecked(false); }},
+        {"message queued", [](Form2& form) {
+             form.Fill("old@example.org", "old", "queued");
+             form.Queue();
+         }},
+        {"window closed", [](Form2& form) { form.CloseClick(); }},
+        {"a later load fails", [this](Form2& form) {
+             form.Text3->setText(QString::fromUtf8(Path("gone.txt")));
+             form.CcOptionClick();
+             form.cc_option->setChecked(true);  // even when the option is back on
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Form2& form = OpenWithControls();
+        Write("cc.txt", "news@lists.example.org\r\n");
+        form.Text3->setText(QString::fromUtf8(Path("cc.txt")));
+        form.CcOptionClick();
+        ASSERT_EQ(form.Text8, "news@lists.example.org");
+        c.after(form);
+        Compose(form, "friend@example.org", "hi", "see you");
+        form.Send();
+        ASSERT_EQ(smtp_->sends.size(), 1u);
+        EXPECT_EQ(smtp_->sends[0].cc, "");
+        EXPECT_EQ(smtp_->sends[0].recipients, "friend@example.org");
+    }
 }
 
 TEST_F(SendingTest, CommercialMailAsksThreeQuestionsAndAppendsTheBlock)

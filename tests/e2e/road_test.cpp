@@ -9,6 +9,7 @@
 #include "platform/sqlite_settings_store.h"
 #include "shell/main_layout.h"
 #include "tests/e2e/x_session.h"
+#include "tests/sending/mail_parsers.h"
 #include "tests/servers/dovecot_server.h"
 #include "tests/servers/smtp_sink_server.h"
 
@@ -412,10 +413,14 @@ TEST_F(RoadTest, ConfigureCheckByTimerReadReplyAndSend)
     EXPECT_EQ(sent.mailFrom, kEmail);
     EXPECT_EQ(sent.login, kUser);
     EXPECT_TRUE(sent.tls);
-    EXPECT_NE(sent.bytes.find(std::string("Re:") + first->subject), std::string::npos) << sent.bytes;
+    // Read as a mail program reads it: the HTML part decoded from its transfer encoding.
+    const std::optional<ParsedMail> parsed = ParseWithGMime(sent.bytes);
+    ASSERT_TRUE(parsed && parsed->html) << sent.bytes;
+    EXPECT_NE(parsed->subject.find(std::string("Re:") + first->subject), std::string::npos) << parsed->subject;
+    EXPECT_EQ(parsed->fromAddress, kEmail);
     for (const std::string& quoted : {std::string("<LI>") + first->line, std::string("<LI>From: ") + first->from,
                                      std::string("<LI>Subject: ") + first->subject}) {
-        EXPECT_NE(sent.bytes.find(quoted), std::string::npos) << quoted << "\n" << sent.bytes;
+        EXPECT_NE(parsed->html->find(quoted), std::string::npos) << quoted << "\n" << *parsed->html;
     }
     EXPECT_TRUE(QDir(app_ + QStringLiteral("/queue")).entryList(QDir::Files).isEmpty()) << "sent at once, not queued";
 

@@ -66,5 +66,35 @@ TEST(MailScript, StoredMessageRunsNoScript)
     EXPECT_EQ(view.PageTitle(""), "Tessarine");
 }
 
+TEST(MailScript, WriteMailPreviewRunsNoScript)
+{
+    MailSuite suite;
+    QWidget host;
+    WebEngineWebster view(&host, QString::fromUtf8(suite.appFolder + "/web"));
+    std::vector<std::string> list2;
+    MailViewControls controls;
+    controls.List1 = new QListWidget(&host);
+    controls.List2 = &list2;
+    controls.Webster1 = &view;
+    controls.FileEntryBox = new QLineEdit(&host);
+    for (int i = 0; i < 4; ++i) {
+        controls.icons[i] = new QPushButton(&host);
+        controls.captions[i] = new QLineEdit(&host);
+    }
+    host.resize(640, 480);
+    host.show();
+    MailReader reader(suite, controls);
+
+    // The preview of a reply that quotes a stranger's message with a script in it.
+    const std::string preview = AppendName(suite.appFolder, "view.htm");
+    ASSERT_TRUE(WriteFileAtomic(preview, "<html><head><title>Quiet</title></head><body>&gt; quoted"
+                                         "<script>document.title = 'Scripted';</script></body></html>\r\n"));
+    QSignalSpy loaded(&view, &Webster::PageLoaded);
+    view.SetPageAddress(FileAddress(preview));
+    ASSERT_TRUE(loaded.wait(kWaitMs));
+    QTest::qWait(1000);  // watch a while for a script that must not run
+    EXPECT_EQ(view.PageTitle(""), "Quiet");
+}
+
 }  // namespace
 }  // namespace tess

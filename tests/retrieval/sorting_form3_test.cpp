@@ -115,15 +115,16 @@ TEST_F(SortingForm3Test, ProgramStartsTheCommandLineWithoutAShell)
     EXPECT_EQ(MailFileCount(), 1u);
 }
 
-TEST_F(SortingForm3Test, ListAppendsTheSenderAndFillsTheToField)
+TEST_F(SortingForm3Test, ListAppendsTheSenderAndLeavesTheDraftAlone)
 {
     suite_.sortRules[0] = {"Order", "List", listFile_};
+    suite_.composerTo = "friend@example.org";
     suite_.composerSubject = "kept";
     Receive();
     Receive("From: bob@example.org\r\nSubject: Order 9\r\n\r\nx\r\n");
     Receive("Subject: Order without sender\r\n\r\nx\r\n");
     EXPECT_EQ(ReadFileBytes(listFile_), "ann.lee@example.org\r\nbob@example.org\r\n\r\n");
-    EXPECT_EQ(suite_.composerTo, "bob@example.org");
+    EXPECT_EQ(suite_.composerTo, "friend@example.org");
     EXPECT_EQ(suite_.composerSubject, "kept");
     EXPECT_TRUE(Saw("Adding To Mailing List"));
 }

@@ -6,11 +6,11 @@
 namespace tess {
 namespace {
 
-TEST(Outgoing, SubjectIsWrappedOnlyForHtmlMail)
+TEST(Outgoing, SubjectIsAsTypedForBothKinds)
 {
-    EXPECT_EQ(OutgoingSubject("news", false), "<h3>news</h3>");
+    EXPECT_EQ(OutgoingSubject("news", false), "news");
     EXPECT_EQ(OutgoingSubject("news", true), "news");
-    EXPECT_EQ(OutgoingSubject(" a <b> ", false), "<h3> a <b> </h3>");
+    EXPECT_EQ(OutgoingSubject(" a <b> ", false), " a <b> ");
 }
 
 TEST(Outgoing, RecipientsAddTheCcListAfterACommaAndBlank)
@@ -31,20 +31,14 @@ TEST(Outgoing, BodyTakesItsHtmlOrTextForm)
         const char* expected;
     };
     const Case cases[] = {
-        {"hi", "sig", false, "\r\n--><p>hi<p>sig"},
+        {"hi", "sig", false, "<!-- -->\r\n<p>hi<p>sig\r\n</p>"},
         {"hi", "sig", true, "hi\r\nsig"},
-        {"", "", false, "\r\n--><p><p>"},
+        {"", "", false, "<!-- -->\r\n<p><p>\r\n</p>"},
         {"", "", true, "\r\n"},
         {"a\r\nb", "-- \r\nAnn", true, "a\r\nb\r\n-- \r\nAnn"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(OutgoingBody(c.body, c.signature, c.textOnly), c.expected) << c.body << " textOnly=" << c.textOnly;
-}
-
-TEST(Outgoing, ASecondSendWrapsTheWrappedBodyAgain)
-{
-    const std::string once = OutgoingBody("hi", "sig", false);
-    EXPECT_EQ(OutgoingBody(once, "sig", false), "\r\n--><p>\r\n--><p>hi<p>sig<p>sig");
 }
 
 TEST(Outgoing, CommercialBlockKeepsEachKeywordAtALineStart)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -70,7 +71,17 @@ TEST(QueueFileName, HasNoLeadingZerosYearOrHour)
         EXPECT_EQ(QueueFileName(c.now), c.name);
 }
 
-TEST(ReadQueueFile, FollowsTheLineRules)
+void ExpectMessage(const QueuedMessage& m, const QueuedMessage& expected, const std::string& what)
+{
+    EXPECT_EQ(m.to, expected.to) << what;
+    EXPECT_EQ(m.subject, expected.subject) << what;
+    EXPECT_EQ(m.cc, expected.cc) << what;
+    EXPECT_EQ(m.bcc, expected.bcc) << what;
+    EXPECT_EQ(m.attachment, expected.attachment) << what;
+    EXPECT_EQ(m.body, expected.body) << what;
+}
+
+TEST(ReadQueueFile, TheFiveLinesAtTheirPlacesThenTheBodyVerbatim)
 {
     struct Case {
         const char* what;
@@ -81,53 +92,62 @@ TEST(ReadQueueFile, FollowsTheLineRules)
     const Case cases[] = {
         {"plain message with empty lines three to five",
          "FROM: ann@example.org\r\nSUBJECT: Lunch\r\n\r\n\r\n\r\nab\r\ncd\r\n",
-         {"ann@example.org", "Lunch", "", "", "", "abcd"}},
-        {"lists and attachment",
-         "FROM: a@x\r\nSUBJECT: S\r\nCC:/l/cc.txt\r\nBCC:/l/bcc.txt\r\nATTACHMENT: /f/a.gif\r\nbody\r\n",
+         {"ann@example.org", "Lunch", "", "", "", "ab\r\ncd"}},
+        {"lists and attachment, labels in any case",
+         "From: a@x\r\nSubject: S\r\nCc:/l/cc.txt\r\nbcc:/l/bcc.txt\r\nATTACHMENT: /f/a.gif\r\nbody\r\n",
          {"a@x", "S", "/l/cc.txt", "/l/bcc.txt", "/f/a.gif", "body"}},
-        {"a body line beginning From: in any case sets To",
-         "FROM: a@x\r\nSUBJECT: S\r\n\r\n\r\n\r\nhello\r\nfrom: b@y\r\nbye\r\n",
-         {"b@y", "S", "", "", "", "hellobye"}},
-        {"a body line holding cc: anywhere is dropped",
-         "FROM: a@x\r\nSUBJECT: S\r\n\r\n\r\n\r\none\r\nplease cc: me\r\ntwo\r\n",
-         {"a@x", "S", "", "", "", "onetwo"}},
-        {"a 60 character To comes back cut to 50",
+        {"body lines with labels stay body lines",
+         "FROM: a@x\r\nSUBJECT: S\r\n\r\n\r\n\r\nhello\r\nfrom: b@y\r\nplease cc: me\r\n\r\nbye\r\n",
+         {"a@x", "S", "", "", "", "hello\r\nfrom: b@y\r\nplease cc: me\r\n\r\nbye"}},
+        {"a 60 character To comes back whole",
          "FROM: " + sixty + "\r\nSUBJECT: S\r\n\r\n\r\n\r\nb\r\n",
-         {std::string(50, 'x'), "S", "", "", "", "b"}},
+         {sixty, "S", "", "", "", "b"}},
         {"labels too short for their text give empty fields",
          "FROM:\r\nSUBJECT:\r\nCC:\r\nBCC:\r\nATTACHMENT:\r\n",
          {"", "", "", "", "", ""}},
+        {"a body that ends in a line break keeps it",
+         "FROM: a@x\r\nSUBJECT: S\r\n\r\n\r\n\r\nx\r\n\r\n",
+         {"a@x", "S", "", "", "", "x\r\n"}},
+    };
+    for (const Case& c : cases)
+        ExpectMessage(ReadQueueFile(c.file), c.expected, c.what);
+}
+
+TEST(ReadQueueFile, FilesWithoutTheLayoutAreReadByTheirLabelsAsBefore)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        QueuedMessage expected;
+    };
+    const Case cases[] = {
+        {"lines three to five missing",
+         "FROM: a@x\r\nSUBJECT: S\r\nab\r\ncd\r\n",
+         {"a@x", "S", "", "", "", "abcd"}},
+        {"labels in another order; a body line holding cc: anywhere is dropped",
+         "SUBJECT: S\r\nFROM: a@x\r\none\r\nplease cc: me\r\ntwo\r\n",
+         {"a@x", "S", "", "", "", "onetwo"}},
         {"a line ending in a bare CR ends there; LF after CR is dropped",
          "FROM: a@x\rSUBJECT: S\r\n\r\n\r\n\r\nx\ry\r\n",
          {"a@x", "S", "", "", "", "xy"}},
         {"nothing at all", "", {"", "", "", "", "", ""}},
     };
-    for (const Case& c : cases) {
-        const QueuedMessage m = ReadQueueFile(c.file);
-        EXPECT_EQ(m.to, c.expected.to) << c.what;
-        EXPECT_EQ(m.subject, c.expected.subject) << c.what;
-        EXPECT_EQ(m.cc, c.expected.cc) << c.what;
-        EXPECT_EQ(m.bcc, c.expected.bcc) << c.what;
-        EXPECT_EQ(m.attachment, c.expected.attachment) << c.what;
-        EXPECT_EQ(m.body, c.expected.body) << c.what;
-    }
+    for (const Case& c : cases)
+        ExpectMessage(ReadQueueFile(c.file), c.expected, c.what);
 }
 
-TEST(ReadQueueFile, WhatIsQueuedComesBackExceptLineBreaksAndLongFields)
+TEST(ReadQueueFile, WhatIsQueuedComesBackUnchanged)
 {
     QueuedMessage m;
     m.to = "Ann Lee <ann@example.org>";
-    m.subject = "Re: lunch";
-    m.cc = "/home/u/lists/cc.txt";
+    m.subject = "Re: lunch \xC3\xA9t\xC3\xA9";
+    // A list path of 120 bytes whose 50th byte falls inside a two-byte character.
+    m.cc = "/home/u/" + std::string(41, 'l') + "\xC3\xA9" + std::string(68, 'x') + ".txt";
+    ASSERT_EQ(m.cc.size(), 123u);
+    m.bcc = m.cc;
     m.attachment = "/home/u/pic.gif";
-    m.body = "<b>Hello</b>";
-    const QueuedMessage back = ReadQueueFile(QueueFileText(m));
-    EXPECT_EQ(back.to, m.to);
-    EXPECT_EQ(back.subject, m.subject);
-    EXPECT_EQ(back.cc, m.cc);
-    EXPECT_EQ(back.bcc, "");
-    EXPECT_EQ(back.attachment, m.attachment);
-    EXPECT_EQ(back.body, m.body);
+    m.body = "<b>Hello</b>\r\n\r\nFrom: a stranger\r\nCC: nobody\r\nSUBJECT: none\r\n\r\n";
+    ExpectMessage(ReadQueueFile(QueueFileText(m)), m, "round trip");
 }
 
 TEST(ReadQueueFile, SurvivesArbitraryBytes)
@@ -191,6 +211,20 @@ TEST_F(QueueFolder, NamesComeInNameOrderWithoutFoldersOrHiddenFiles)
     fs::create_directory(folder_ + "/q5.txt");
     EXPECT_EQ(QueueFileNames(folder_), (std::vector<std::string>{"q1.txt", "Q10.txt", "q9.txt"}));
     EXPECT_TRUE(QueueFileNames(folder_ + "/missing").empty());
+}
+
+TEST_F(QueueFolder, OldestFileIsTheOneWrittenLongestAgoWhateverItsName)
+{
+    const auto now = fs::file_time_type::clock::now();
+    const std::pair<const char*, int> files[] = {{"q1.txt", -10}, {"q12315959.txt", -300}, {"q9.txt", -20}};
+    for (const auto& [name, age] : files) {
+        std::ofstream(folder_ + "/" + name) << "x";
+        fs::last_write_time(folder_ + "/" + name, now + std::chrono::seconds(age));
+    }
+    EXPECT_EQ(OldestQueueFile(folder_), "q12315959.txt");
+    fs::remove(folder_ + "/q12315959.txt");
+    EXPECT_EQ(OldestQueueFile(folder_), "q9.txt");
+    EXPECT_EQ(OldestQueueFile(folder_ + "/missing"), "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "components/curl_smtp_control.h"
 #include "platform/settings_store.h"
 #include "tests/fakes/fake_components.h"
+#include "tests/sending/mail_parsers.h"
 #include "tests/sending/mime_parts.h"
 #include "tests/servers/dovecot_server.h"
 #include "tests/servers/smtp_sink_server.h"
@@ -97,10 +98,11 @@ TEST_F(SmtpControlTest, ToAndCcListReachEnvelopeAndHeaders)
     SmtpSinkServer sink({});
     ASSERT_TRUE(sink.Running()) << sink.Log();
     auto smtp = Control(sink);
-    smtp->Subject = "<h3>news</h3>";
+    smtp->SenderAddress = "Ann Lee <ann@example.org>";
+    smtp->Subject = "news";
     smtp->Recipients = "Bob Ray <bob@example.org>, cy@example.org, \"Lee, Di\" <di@example.org>";
-    ASSERT_EQ(Send(*smtp, "news", "Bob Ray <bob@example.org>", "cy@example.org, \"Lee, Di\" <di@example.org>",
-                   "\r\n--><p>hi<p>sig"),
+    const std::string html = "<!-- -->\r\n<p>hi<p>sig\r\n</p>";
+    ASSERT_EQ(Send(*smtp, "news", "Bob Ray <bob@example.org>", "cy@example.org, \"Lee, Di\" <di@example.org>", html),
               0);
 
     const auto messages = sink.Messages();
@@ -108,15 +110,20 @@ TEST_F(SmtpControlTest, ToAndCcListReachEnvelopeAndHeaders)
     const auto& m = messages.front();
     EXPECT_EQ(m.mailFrom, "ann@example.org");
     EXPECT_EQ(m.recipients, (std::vector<std::string>{"bob@example.org", "cy@example.org", "di@example.org"}));
-    EXPECT_EQ(HeaderValue(m.bytes, "From"), "ann@example.org");
-    EXPECT_EQ(HeaderValue(m.bytes, "To"), "Bob Ray <bob@example.org>");
-    EXPECT_EQ(HeaderValue(m.bytes, "Cc"), "cy@example.org, \"Lee, Di\" <di@example.org>");
-    EXPECT_EQ(HeaderValue(m.bytes, "Subject"), "<h3>news</h3>");
+    const auto parsed = ParseWithGMime(m.bytes);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->fromName, "Ann Lee");
+    EXPECT_EQ(parsed->fromAddress, "ann@example.org");
+    EXPECT_EQ(parsed->to, std::vector<std::string>{"bob@example.org"});
+    EXPECT_EQ(parsed->cc, (std::vector<std::string>{"cy@example.org", "di@example.org"}));
+    EXPECT_EQ(parsed->subject, "news");
+    EXPECT_EQ(parsed->type, "multipart/alternative");
+    EXPECT_EQ(parsed->html, "<!-- -->\n<p>hi<p>sig\n</p>");
+    // The plain alternative is the text a reader of the HTML sees.
+    EXPECT_EQ(parsed->plain, "hi\nsig");
     EXPECT_EQ(HeaderValue(m.bytes, "X-Mailer"), "VantiroVision");
     EXPECT_FALSE(HeaderValue(m.bytes, "Date").empty());
-    EXPECT_EQ(HeaderValue(m.bytes, "Message-ID").back(), '>');
-    // The body arrives as written, so the receiving side finds its "-->" line.
-    EXPECT_EQ(BodyOf(m.bytes), "\r\n--><p>hi<p>sig\r\n");
+    EXPECT_EQ(HeaderValue(m.bytes, "Message-Id").back(), '>');
     EXPECT_FALSE(m.tls);  // the sink offers no TLS; on loopback that is allowed
     EXPECT_TRUE(m.login.empty());
 }
@@ -132,8 +139,12 @@ TEST_F(SmtpControlTest, TextOnlyBodyWithDotsAndEightBitTextArrivesUnchanged)
     ASSERT_EQ(Send(*smtp, "plain", "bob@example.org", "", body), 0);
     const auto messages = sink.Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(BodyOf(messages[0].bytes), body + "\r\n");
-    EXPECT_EQ(HeaderValue(messages[0].bytes, "Content-Transfer-Encoding"), "8bit");
+    const auto parsed = ParseWithGMime(messages[0].bytes);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->type, "text/plain");
+    EXPECT_EQ(parsed->plain, ".leading dot\n.\ncaf\xC3\xA9\n-- \nAnn");
+    EXPECT_FALSE(parsed->html);
+    EXPECT_TRUE(parsed->cc.empty());
     EXPECT_EQ(HeaderValue(messages[0].bytes, "Cc"), "");
 }
 
@@ -154,18 +165,21 @@ TEST_F(SmtpControlTest, AttachmentArrivesIntact)
     smtp->Recipients = "bob@example.org";
     smtp->AttachmentPath = file;
     ASSERT_EQ(Send(*smtp, "photo", "bob@example.org", "", "see the file"), 0);
+
+    // A file that is gone by the time of sending is reported, and nothing is sent.
     std::filesystem::remove_all(pattern);
+    ASSERT_EQ(Send(*smtp, "photo", "bob@example.org", "", "see the file"), 1100);
 
     const auto messages = sink.Messages();
     ASSERT_EQ(messages.size(), 1u);
-    const std::string type = HeaderValue(messages[0].bytes, "Content-Type");
-    ASSERT_EQ(type.rfind("multipart/mixed; boundary=\"", 0), 0u) << type;
-    const std::string boundary = type.substr(27, type.size() - 28);
-    const auto parts = MultipartParts(messages[0].bytes, boundary);
-    ASSERT_EQ(parts.size(), 2u);
-    EXPECT_EQ(BodyOf(parts[0]), "see the file");
-    EXPECT_NE(HeaderValue(parts[1], "Content-Disposition").find("filename=\"photo.bmp\""), std::string::npos);
-    EXPECT_EQ(DecodeBase64Text(BodyOf(parts[1])), bytes);
+    const auto parsed = ParseWithGMime(messages[0].bytes);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->type, "multipart/mixed");
+    EXPECT_EQ(parsed->plain, "see the file");
+    ASSERT_EQ(parsed->attachments.size(), 1u);
+    EXPECT_EQ(parsed->attachments[0].name, "photo.bmp");
+    EXPECT_EQ(parsed->attachments[0].type, "image/bmp");
+    EXPECT_TRUE(parsed->attachments[0].bytes == bytes);
 }
 
 TEST_F(SmtpControlTest, RefusalsAndBadInputGiveTheirCodesAndSendNothing)
@@ -301,9 +315,9 @@ TEST_F(SmtpControlTest, SendActionOneSendsTheLastMessageToTheNewRecipient)
     smtp->SetSendAction(1);
     EXPECT_EQ(Wait(spy), 210);  // nothing was sent yet
 
-    smtp->Subject = "<h3>party</h3>";
+    smtp->Subject = "party";
     smtp->Recipients = "bob@example.org, cy@example.org";
-    smtp->SendMail("127.0.0.1", "party", "bob@example.org", "cy@example.org", "\r\n--><p>come<p>");
+    smtp->SendMail("127.0.0.1", "party", "bob@example.org", "cy@example.org", "<!-- -->\r\n<p>come<p>\r\n</p>");
     ASSERT_EQ(Wait(spy), 0);
     for (const char* copy : {"x@example.org", "y@example.org"}) {
         smtp->Recipients = copy;
@@ -317,11 +331,13 @@ TEST_F(SmtpControlTest, SendActionOneSendsTheLastMessageToTheNewRecipient)
     EXPECT_EQ(messages[2].recipients, std::vector<std::string>{"y@example.org"});
     for (const auto& m : messages) {
         // Each copy is the same message: the copies' addresses stay out of its headers.
-        EXPECT_EQ(HeaderValue(m.bytes, "To"), "bob@example.org");
-        EXPECT_EQ(HeaderValue(m.bytes, "Cc"), "cy@example.org");
-        EXPECT_EQ(HeaderValue(m.bytes, "Subject"), "<h3>party</h3>");
+        const auto parsed = ParseWithGMime(m.bytes);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(parsed->to, std::vector<std::string>{"bob@example.org"});
+        EXPECT_EQ(parsed->cc, std::vector<std::string>{"cy@example.org"});
+        EXPECT_EQ(parsed->subject, "party");
+        EXPECT_EQ(parsed->html, "<!-- -->\n<p>come<p>\n</p>");
         EXPECT_EQ(HeaderValue(m.bytes, "Message-ID"), HeaderValue(messages[0].bytes, "Message-ID"));
-        EXPECT_EQ(BodyOf(m.bytes), "\r\n--><p>come<p>\r\n");
     }
 }
 
@@ -344,7 +360,7 @@ TEST_F(SmtpControlTest, ASendWhileBusyIsAnsweredWith11000)
     const auto messages = sink.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].recipients, std::vector<std::string>{"bob@example.org"});
-    EXPECT_EQ(BodyOf(messages[0].bytes), "one\r\n");
+    EXPECT_EQ(ParseWithGMime(messages[0].bytes).value_or(ParsedMail{}).plain, "one");
 }
 
 TEST_F(SmtpControlTest, DestroyingTheControlDuringASendIsSafe)

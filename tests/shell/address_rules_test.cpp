@@ -88,8 +88,6 @@ TEST(AddressRulesTest, HandOverParts)
     EXPECT_EQ(longOne.host, "h");
     EXPECT_EQ(longOne.path.size(), 98u);
 
-    EXPECT_EQ(MailtoRecipient("MAILTO:jo@example.org?subject=hi there"), "jo@example.org?subject=hi there");
-    EXPECT_EQ(MailtoRecipient("mailto:"), "");
     EXPECT_EQ(ChannelNumberOf("UCL://12"), "12");
     EXPECT_EQ(ChannelNumberOf("ucl://7"), "7");
     EXPECT_EQ(ChannelNumberOf("ucl://"), "");
@@ -153,6 +151,28 @@ TEST(AddressRulesTest, BookmarkFileHasRoomFor31AndKeepsMore)
     EXPECT_EQ(ParseBookmarks(""), std::vector<std::string>{});
     // An empty entry is written as an empty line and dropped at the next reading.
     EXPECT_EQ(ParseBookmarks(BookmarkFileBytes({"a", "", "b"})), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(AddressRules, MailtoFollowsRfc6068)
+{
+    struct Case {
+        const char* address;
+        MailtoFields fields;
+    };
+    const Case cases[] = {
+        {"mailto:ann@example.org?subject=Hi&cc=bob@example.org", {"ann@example.org", "bob@example.org", "Hi", ""}},
+        {"MAILTO:jo@example.org?Subject=hi%20there%3F&BODY=line%201%0D%0Aline%202%0Aend",
+         {"jo@example.org", "", "hi there?", "line 1\r\nline 2\r\nend"}},
+        {"mailto:a@x.org,b@y.org?to=c@z.org&cc=d@x.org&cc=e@y.org&x-extra=1",
+         {"a@x.org,b@y.org, c@z.org", "d@x.org, e@y.org", "", ""}},
+        {"mailto:?to=ann@example.org&subject=caf%C3%A9+bar", {"ann@example.org", "", "caf\xC3\xA9+bar", ""}},
+        {"mailto:%22Lee%2C%20Ann%22%20%3Cann@x.org%3E", {"\"Lee, Ann\" <ann@x.org>", "", "", ""}},
+        {"mailto:ann@x.org?subject=50%25%zz", {"ann@x.org", "", "50%%zz", ""}},
+        {"mailto:", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseMailto(c.address), c.fields) << c.address;
+    }
 }
 
 }  // namespace

@@ -89,9 +89,9 @@ TEST_F(DispatchTest, TypedAddressesActOnTheirFirstRow)
         {"gopher://g.example.org/", {}, {kGopherMessage}},
         {"news:comp.lang.c", {}, {}, true},
         {"telnet:bbs.example.org", {}, {kTelnetMessage}},
-        // Only To changes: the subject and body written so far stay.
+        // The address's subject replaces the draft's; the body written so far stays.
         {"MAILTO:jo@example.org?subject=Hi",
-         {"ReadComposer", "FillComposer jo@example.org?subject=Hi|Draft subject|Draft body", "ShowComposer"},
+         {"ReadComposer", "FillComposer jo@example.org|Hi|Draft body", "ShowComposer"},
          {}},
         {"http://e.example.org/a.mid", {}, {}, false, true},
         {"http://e.example.org/a.mid?a", {}, {}, false, false, true},
