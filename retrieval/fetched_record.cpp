@@ -5,6 +5,7 @@
 #include "platform/settings_store.h"
 #include "platform/textfile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -58,6 +59,21 @@ bool FetchedRecord::MarkStored(const std::string& id)
 void FetchedRecord::Forget(const std::string& id)
 {
     settings_.DeleteKey(kFetchedSection, KeyOf(id));
+}
+
+void FetchedRecord::Forget(const std::vector<std::string>& ids)
+{
+    std::set<std::string> keys;
+    for (const std::string& id : ids)
+        keys.insert(KeyOf(id));
+    const SettingsStore::Pairs recorded = settings_.ReadSection(kFetchedSection);
+    // The usual case after a whole session: everything goes, in one write.
+    if (std::all_of(recorded.begin(), recorded.end(), [&](const auto& pair) { return keys.count(pair.first) > 0; })) {
+        settings_.DeleteSection(kFetchedSection);
+        return;
+    }
+    for (const std::string& key : keys)
+        settings_.DeleteKey(kFetchedSection, key);
 }
 
 void FetchedRecord::KeepOnly(const std::map<int, std::string>& listed)

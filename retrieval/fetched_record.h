@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tess {
 
@@ -25,6 +26,7 @@ public:
     bool MarkStoring(const std::string& id);
     bool MarkStored(const std::string& id);
     void Forget(const std::string& id);
+    void Forget(const std::vector<std::string>& ids);
     // Drops every id the server no longer lists (listed: number -> id).
     void KeepOnly(const std::map<int, std::string>& listed);
 

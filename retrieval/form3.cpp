@@ -310,9 +310,7 @@ void Form3::OnQuitDone(int code)
         return;
     if (code == 0) {
         // The server has made this session's deletions final.
-        FetchedRecord record(suite_.platform().settings);
-        for (const std::string& id : deleted_)
-            record.Forget(id);
+        FetchedRecord(suite_.platform().settings).Forget(deleted_);
         deleted_.clear();
     }
     Announce();
