@@ -211,8 +211,14 @@ void CurlPopControl::Session::Perform(CURL* curl, const Job& job)
     const CURLcode result = curl_easy_perform(curl);
 
     int code = PopCodeFromCurl(result, job.request);
-    if (code == 0 && job.request == PopRequest::Retrieve && !ConnectionSurvived(curl))
-        code = kDisconnected;
+    if (code == 0 && job.request == PopRequest::Retrieve) {
+        // A message of the size the listing gave is whole; only a shorter or unlisted one costs
+        // the extra round trip that tells a cut connection from the end of the message.
+        const auto listed = sizes.find(job.message);
+        const bool whole = listed != sizes.end() && body.size() == listed->second;
+        if (!whole && !ConnectionSurvived(curl))
+            code = kDisconnected;
+    }
     int count = -1;
     std::map<int, std::string> ids;
     if (job.request == PopRequest::Logon) {

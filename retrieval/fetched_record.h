@@ -14,8 +14,8 @@ class SettingsStore;
 inline constexpr const char* kFetchedSection = "Fetched";
 
 // The record of fetched messages, by unique id. A message is marked Storing before it is written
-// into the mail folder and Stored once it is listed there, so a session cut in between can tell
-// "maybe stored" from "stored".
+// into the mail folder: a later session fetches it again and looks for the copy before storing
+// it. A message kept on the server on purpose is marked Stored once it is listed, and is skipped.
 class FetchedRecord {
 public:
     enum class State { None, Storing, Stored };

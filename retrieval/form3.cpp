@@ -207,7 +207,7 @@ void Form3::Request(int n)
         if (state == FetchedRecord::State::Stored) {
             if (leaveOnServer_)
                 continue;  // fetched before and left there on purpose
-            // Stored by a session that ended before its deletions were final.
+            // Stored and left there while "Leave a copy" was on: it goes without being stored again.
             deleteOnly_ = true;
             POP2->DeleteMessage(n);
             return;
@@ -273,7 +273,9 @@ void Form3::OnMessageReceived(const std::string& text, int code)
         RequestNext();
         return;
     }
-    if (!id_.empty())
+    // Deleted, the message's id needs no more than "storing" until QUIT clears it: a cut session
+    // fetches it again and finds the copy. Left on the server, it is skipped from now on.
+    if (!id_.empty() && leaveOnServer_)
         record.MarkStored(id_);
     suite_.RefreshMailList();
     if (leaveOnServer_) {

@@ -388,8 +388,8 @@ TEST_F(Form3Test, UniqueIdsAreKeptUntilTheServerConfirmsQuit)
         LogOnWithIds(form, {"Ab1", "aB1"});
         Take(Mail("One"));
         Take(Mail("Two"));
-        EXPECT_EQ(Recorded("Ab1"), FetchedRecord::State::Stored);
-        EXPECT_EQ(Recorded("aB1"), FetchedRecord::State::Stored);
+        EXPECT_EQ(Recorded("Ab1"), FetchedRecord::State::Storing);
+        EXPECT_EQ(Recorded("aB1"), FetchedRecord::State::Storing);
         Pop().Deliver("", 227, 0);
         EXPECT_EQ(Pop().calls.back(), "Quit");
         EXPECT_TRUE(suite_.dialogs.Messages().empty());  // told once the session is over
@@ -398,14 +398,15 @@ TEST_F(Form3Test, UniqueIdsAreKeptUntilTheServerConfirmsQuit)
         EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"You have new mail"});
         EXPECT_TRUE(form.Closed());
         // Not confirmed: the deletions may not be final, the ids stay for the next session.
-        const auto expected = quitCode == 0 ? FetchedRecord::State::None : FetchedRecord::State::Stored;
+        const auto expected = quitCode == 0 ? FetchedRecord::State::None : FetchedRecord::State::Storing;
         EXPECT_EQ(Recorded("Ab1"), expected);
         EXPECT_EQ(Recorded("aB1"), expected);
     }
 }
 
-TEST_F(Form3Test, MessageStoredByACutSessionIsDeletedWithoutStoringIt)
+TEST_F(Form3Test, MessageLeftOnTheServerIsDeletedWithoutStoringIt)
 {
+    // B was fetched while "Leave a copy" was on, which is off now.
     FetchedRecord record(*suite_.settings);
     record.MarkStored("B");
     record.MarkStored("gone");  // no longer listed: its deletion was made final
@@ -450,7 +451,7 @@ TEST_F(Form3Test, MessageMaybeStoredByACutSessionIsListedOnce)
         const auto index = suite_.settings->ReadSection("Mail");
         ASSERT_EQ(index.size(), 1u);
         EXPECT_EQ(index[0].second, MailFiles()[0]);
-        EXPECT_EQ(Recorded("A"), FetchedRecord::State::Stored);
+        EXPECT_EQ(Recorded("A"), FetchedRecord::State::Storing);
         suite_.clock.now.second = 0;
     }
 }
