@@ -320,4 +320,16 @@ void AppSuite::Exit()
     QCoreApplication::exit(0);
 }
 
+// ---- Mail check
+
+bool AppSuite::MailCheckBusy()
+{
+    return form3_ && form3_->Busy();
+}
+
+bool AppSuite::MailViewShown()
+{
+    return form1_ && form1_->MailViewShown();
+}
+
 }  // namespace tess

@@ -86,6 +86,9 @@ public:
     void ShowAbout() override;
     void Exit() override;
 
+    bool MailCheckBusy() override;
+    bool MailViewShown() override;
+
 private:
     Platform& platform_;
     ComponentFactory& components_;

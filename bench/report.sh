@@ -15,15 +15,17 @@ for arg in "$@"; do
   esac
 done
 build=$(cd "$build" && pwd)
-for f in bench_like bench_mail_list bench_cipher bench_pop_retrieve ftp_transfer smtp_send startup_bare; do
+for f in bench_like bench_mail_list bench_cipher bench_pop_retrieve ftp_transfer smtp_send startup_bare bench_mail_check; do
   [ -x "$build/bench/$f" ] || { echo "report: $build/bench/$f is missing; build first" >&2; exit 1; }
 done
 
 logs=$(mktemp -d "${TMPDIR:-/tmp}/tess-bench.XXXXXX")
 if [ "$quick" -eq 1 ]; then
   startup_rounds=3; smtp_rounds=2; ftp_mb=64; ftp_rounds=1; gbench_time=0.2
+  check_rounds=1
 else
   startup_rounds=11; smtp_rounds=9; ftp_mb=512; ftp_rounds=3; gbench_time=1
+  check_rounds=3
 fi
 
 # run NAME COMMAND...: output to $logs/NAME.log, the process's peak memory (kB) to $logs/NAME.mem.
@@ -45,6 +47,7 @@ run pop "$build/bench/bench_pop_retrieve"
 run smtp bash "$here/smtp_bench.sh" "$build" "$smtp_rounds"
 run ftp bash "$here/ftp_bench.sh" "$build" "$ftp_mb" "$ftp_rounds"
 run startup bash "$here/startup_bench.sh" "$build" "$startup_rounds"
+run mail_check "$build/bench/bench_mail_check" "$check_rounds"
 
 python3 - "$logs" <<'EOF'
 import json, re, sys
@@ -118,6 +121,13 @@ for label, b in (("Sealing 1 MB", seal), ("Opening 1 MB", open_)):
     rows.append((f"{label} (Argon2id + XChaCha20-Poly1305)", f"{b['real_time']:.1f} {b['time_unit']}",
                  f"key derivation alone {kdf['real_time']:.1f} {kdf['time_unit']}", b["real_time"] / kdf["real_time"],
                  "—", f"{mem_mb('cipher')} MB (process)"))
+
+t = text("mail_check")
+for label in ("1000 messages of 2-20 KB", "50 messages of 1 MB"):
+    ours, ref, rounds = num(r"check of " + re.escape(label) + r": ours ([\d.]+) s\s+mpop ([\d.]+) s\s+ratio: [\d.]+ "
+                            r"\(goal <= 1.30\), best of (\d+)", t)
+    rows.append((f"Mail check of {label.replace('1000', '1,000')}, STARTTLS (best of {rounds:.0f})", f"{ours:.2f} s",
+                 f"mpop {ref:.2f} s", ours / ref, "≤ 1.3", f"{mem_mb('mail_check')} MB (process)"))
 
 print("| Benchmark | Ours | Reference | Ratio | Goal | Peak memory (ours / reference) |")
 print("|---|---|---|---|---|---|")

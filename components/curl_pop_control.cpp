@@ -56,6 +56,8 @@ int PopCodeFromCurl(int curlCode, PopRequest request)
             return kNoSuchMessage;
         if (request == PopRequest::Delete)
             return kCannotDelete;
+        if (request == PopRequest::Quit)
+            return kDisconnected;
         return kCannotConnect;
     case CURLE_LOGIN_DENIED:
         return kBadPassword;
@@ -126,6 +128,25 @@ bool ConnectionSurvived(CURL* curl)
     return result == CURLE_OK && connects == 0;
 }
 
+// The unique-id listing (UIDL) on the open connection: number -> id. A server without UIDL
+// answers -ERR, and the map stays empty.
+std::map<int, std::string> ListUniqueIds(CURL* curl)
+{
+    std::string listing;
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "UIDL");
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &listing);
+    std::map<int, std::string> ids;
+    if (curl_easy_perform(curl) != CURLE_OK)
+        return ids;
+    std::istringstream lines(listing);
+    int number = 0;
+    std::string id;
+    while (lines >> number >> id)
+        ids[number] = id;
+    return ids;
+}
+
 }  // namespace
 
 int CurlPopControl::Session::Progress(void* session, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
@@ -143,7 +164,7 @@ int CurlPopControl::Session::Progress(void* session, curl_off_t, curl_off_t rece
 void CurlPopControl::Session::Perform(CURL* curl, const Job& job)
 {
     std::string url = job.transport.scheme + "://" + UrlHost(job.host) + ":" + std::to_string(job.transport.port) + "/";
-    if (job.request != PopRequest::Logon)
+    if (job.request == PopRequest::Retrieve || job.request == PopRequest::Delete)
         url += std::to_string(job.message);
 
     // Connect to the address looked up already, while TLS checks the certificate against the name.
@@ -181,13 +202,25 @@ void CurlPopControl::Session::Perform(CURL* curl, const Job& job)
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELE");
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
         break;
+    case PopRequest::Quit:
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "QUIT");
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        break;
     }
     lastProgress = std::chrono::steady_clock::now();
     const CURLcode result = curl_easy_perform(curl);
 
     int code = PopCodeFromCurl(result, job.request);
-    if (code == 0 && job.request == PopRequest::Retrieve && !ConnectionSurvived(curl))
-        code = kDisconnected;
+    if (code == 0 && job.request == PopRequest::Retrieve) {
+        // A message of the size the listing gave is whole; only a shorter or unlisted one costs
+        // the extra round trip that tells a cut connection from the end of the message.
+        const auto listed = sizes.find(job.message);
+        const bool whole = listed != sizes.end() && body.size() == listed->second;
+        if (!whole && !ConnectionSurvived(curl))
+            code = kDisconnected;
+    }
+    int count = -1;
+    std::map<int, std::string> ids;
     if (job.request == PopRequest::Logon) {
         sizes.clear();
         std::istringstream listing(body);
@@ -196,6 +229,10 @@ void CurlPopControl::Session::Perform(CURL* curl, const Job& job)
         while (listing >> number >> size)
             sizes[number] = size;
         body.clear();
+        if (code == 0) {
+            count = static_cast<int>(sizes.size());
+            ids = ListUniqueIds(curl);
+        }
     }
     curl_easy_setopt(curl, CURLOPT_RESOLVE, nullptr);
     curl_slist_free_all(resolve);
@@ -203,6 +240,12 @@ void CurlPopControl::Session::Perform(CURL* curl, const Job& job)
         body.clear();
     const PopRequest request = job.request;
     const int message = job.message;
+    if (request == PopRequest::Logon) {
+        channel->Post([control = control, code, count, ids = std::move(ids)]() mutable {
+            control->FinishLogon(code, count, std::move(ids));
+        });
+        return;
+    }
     channel->Post([control = control, request, message, code, text = std::move(body)]() mutable {
         control->Finish(request, message, code, std::move(text));
     });
@@ -227,7 +270,14 @@ void CurlPopControl::SetPopCommand(int command)
         Submit(PopRequest::Logon, 0);
     } else if (command == DeleteLast) {
         Submit(PopRequest::Delete, lastDelivered_);
+    } else if (command == Quit) {
+        Submit(PopRequest::Quit, 0);
     }
+}
+
+void CurlPopControl::DeleteMessage(int n)
+{
+    Submit(PopRequest::Delete, n);
 }
 
 void CurlPopControl::RetrieveMessage(int n)
@@ -281,6 +331,9 @@ void CurlPopControl::AnswerBusy(PopRequest request)
             case PopRequest::Delete:
                 Q_EMIT DeleteDone(kBusy);
                 break;
+            case PopRequest::Quit:
+                Q_EMIT QuitDone(kBusy);
+                break;
             }
         },
         Qt::QueuedConnection);
@@ -303,11 +356,25 @@ void CurlPopControl::Finish(PopRequest request, int message, int code, std::stri
         Q_EMIT MessageReceived(text, code);
         break;
     case PopRequest::Delete:
-        if (code == 0)
+        if (code == 0 && message == lastDelivered_)
             lastDelivered_ = 0;
         Q_EMIT DeleteDone(code);
         break;
+    case PopRequest::Quit:
+        loggedOn_ = false;
+        Q_EMIT QuitDone(code);
+        break;
     }
+}
+
+void CurlPopControl::FinishLogon(int code, int count, std::map<int, std::string> ids)
+{
+    busy_ = false;
+    loggedOn_ = code == 0;
+    LogonResult = code;
+    MessageCount = count;
+    UniqueIds = std::move(ids);
+    Q_EMIT LogonDone();
 }
 
 }  // namespace tess

@@ -2,6 +2,7 @@
 
 #include "components/pop_control.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -21,7 +22,7 @@ PopTransport ChoosePopTransport(int port, const std::string& address);
 // True for 127.0.0.0/8 and ::1.
 bool IsLoopbackAddress(const std::string& address);
 
-enum class PopRequest { Logon, Retrieve, Delete };
+enum class PopRequest { Logon, Retrieve, Delete, Quit };
 // A libcurl result as the control's code: 0, 227 no such message, 224 log-on refused, 57 a log-on
 // cut off before the server answered (tried again by the caller), else a network error code.
 int PopCodeFromCurl(int curlCode, PopRequest request);
@@ -37,6 +38,7 @@ public:
 
     void SetPopCommand(int command) override;
     void RetrieveMessage(int n) override;
+    void DeleteMessage(int n) override;
     void SetOption(int value) override { option_ = value; }
 
 private:
@@ -44,12 +46,14 @@ private:
     struct Session;
     void Submit(PopRequest request, int message);
     void Finish(PopRequest request, int message, int code, std::string text);
+    void FinishLogon(int code, int count, std::map<int, std::string> ids);
     void AnswerBusy(PopRequest request);
 
     std::shared_ptr<Session> session_;
     std::unique_ptr<CurlWorker> worker_;
     bool busy_ = false;
     bool loggedOn_ = false;
+    bool quit_ = false;
     int lastDelivered_ = 0;
     int option_ = 0;
 };

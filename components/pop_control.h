@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <map>
 #include <string>
 
 namespace tess {
@@ -11,7 +12,7 @@ namespace tess {
 class PopControl : public QObject {
     Q_OBJECT
 public:
-    enum Command { Logon = 1, DeleteLast = 8 };
+    enum Command { Logon = 1, Quit = 2, DeleteLast = 8 };
 
     using QObject::QObject;
     ~PopControl() override = default;
@@ -30,11 +31,18 @@ public:
     int LogonResult = 0;
     // Bytes of the message arriving; reset to 0 by the caller.
     long ReceivedBytes = 0;
+    // Set before LogonDone with result 0: the number of messages the server listed (-1 unknown),
+    // and each message's unique id by number (UIDL; empty when the server offers none).
+    int MessageCount = -1;
+    std::map<int, std::string> UniqueIds;
 
-    // 1: log on (answered by LogonDone); 8: delete the message last delivered (DeleteDone).
+    // 1: log on (answered by LogonDone); 2: end the session with QUIT, which makes this session's
+    // deletions final (QuitDone); 8: delete the message last delivered (DeleteDone).
     virtual void SetPopCommand(int command) = 0;
     // Fetch message n (answered by MessageReceived).
     virtual void RetrieveMessage(int n) = 0;
+    // Delete message n without fetching it (answered by DeleteDone).
+    virtual void DeleteMessage(int n) = 0;
     // The one more numeric option set before each cycle; its meaning is the control's.
     virtual void SetOption(int value) = 0;
 
@@ -43,6 +51,8 @@ Q_SIGNALS:
     // Whole message with CR LF line ends; code 0, 227 no such message, 11000 busy, else failure.
     void MessageReceived(const std::string& text, int code);
     void DeleteDone(int code);
+    // 0: the server confirmed QUIT and has made the deletions final.
+    void QuitDone(int code);
 };
 
 }  // namespace tess

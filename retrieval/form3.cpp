@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/settings_store.h"
+#include "retrieval/fetched_record.h"
 #include "retrieval/net_error.h"
 #include "retrieval/sort_rules.h"
 #include "shell/main_layout.h"
@@ -19,6 +20,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -31,10 +33,9 @@ namespace tess {
 namespace {
 
 constexpr int kNotConnected = 57;
+constexpr int kBadPassword = 224;
 constexpr int kNoSuchMessage = 227;
 constexpr int kBusy = 11000;
-// An answer this short is not a message.
-constexpr long kLongestNonMessage = 22;
 
 // The settings that choose how the mail host is reached, beside its name "Smtp".
 const char* const kPopPortKey = "PopPort";
@@ -96,6 +97,7 @@ Form3::Form3(Suite& suite, QWidget* parent)
     connect(POP2, &PopControl::LogonDone, this, &Form3::OnLogonDone);
     connect(POP2, &PopControl::MessageReceived, this, &Form3::OnMessageReceived);
     connect(POP2, &PopControl::DeleteDone, this, &Form3::OnDeleteDone);
+    connect(POP2, &PopControl::QuitDone, this, &Form3::OnQuitDone);
 }
 
 // The control goes last: its connection ends (QUIT) when it is destroyed.
@@ -105,6 +107,7 @@ void Form3::Open()
 {
     Text3 = std::to_string(1);  // (a literal here trips a false GCC 12 -Wrestrict warning)
     Option1 = false;
+    active_ = true;
     show();
     setCursor(Qt::WaitCursor);
     Timer3->start();
@@ -126,21 +129,24 @@ void Form3::Timer3Tick()
 
     const LiveSettings live = suite_.Settings();
     if (live.smtp.empty()) {
-        Tell("Please Configure Your System Under Preferences Before Checking For Mail");
+        Stop("Please Configure Your System Under Preferences Before Checking For Mail");
         return;
     }
-    std::string& password = suite_.MailPassword();
-    if (password.empty()) {
-        password = suite_.platform().dialogs.MaskedInput("Please Enter Password");
-        if (password.empty()) {
-            Tell("Please Configure Your Password");
+    if (suite_.MailPassword().empty()) {
+        std::string answer;
+        if (!InBox([&] { answer = suite_.platform().dialogs.MaskedInput("Please Enter Password"); }))
+            return;
+        suite_.MailPassword() = answer;
+        if (answer.empty()) {
+            Stop("Please Configure Your Password");
             return;
         }
     }
+    const std::string password = suite_.MailPassword();
     SettingsStore& settings = suite_.platform().settings;
     const std::string host = settings.Read("Settings", "Smtp", "0");
     if (live.user.empty()) {
-        Tell("Please Configure Your Username Under Preferences");
+        Stop("Please Configure Your Username Under Preferences");
         return;
     }
     setCursor(Qt::WaitCursor);
@@ -148,7 +154,7 @@ void Form3::Timer3Tick()
     POP2->ServerAddress = GetAdrs2->ResolveHost(host);
     const int lookupError = GetAdrs2->LookupError;
     if (lookupError != 0) {
-        Tell(CodeWithText(static_cast<std::int16_t>(lookupError)));
+        Stop(CodeWithText(static_cast<std::int16_t>(lookupError)));
         return;
     }
     POP2->ServerName = host;
@@ -163,82 +169,159 @@ void Form3::Timer3Tick()
 
 void Form3::OnLogonDone()
 {
-    if (closed_ || POP2->AccountUser.empty())
+    if (closed_ || ending_ || POP2->AccountUser.empty())
         return;
     SetStatus("Logged On");
     const int result = POP2->LogonResult;
     if (result == 0) {
-        StartIfOff(Timer2);
-        POP2->RetrieveMessage(1);
+        leaveOnServer_ = suite_.Settings().leaveOnServer;
+        // Ids the server no longer lists are gone from it for good.
+        if (POP2->MessageCount == 0 || !POP2->UniqueIds.empty())
+            FetchedRecord(suite_.platform().settings).KeepOnly(POP2->UniqueIds);
+        if (POP2->MessageCount == 0) {
+            EndOfMail();
+            return;
+        }
+        Request(1);
     } else if (result == kNotConnected) {
         CloseWindow();
         suite_.GetmailBtn();
+    } else if (result == kBadPassword) {
+        // Forgotten, so that the next check asks for it instead of failing the same way.
+        suite_.MailPassword().clear();
+        Stop(CodeAfterPrefix("ERROR (Logon): ", result) + " - The mail server refused the user name or password.");
     } else {
-        Tell(CodeAfterPrefix("ERROR (Logon): ", result));
+        Stop(CodeAfterPrefix("ERROR (Logon): ", result));
     }
+}
+
+void Form3::Request(int n)
+{
+    FetchedRecord record(suite_.platform().settings);
+    for (;; ++n) {
+        Text3 = std::to_string(n);
+        const auto listed = POP2->UniqueIds.find(n);
+        id_ = listed == POP2->UniqueIds.end() ? std::string() : listed->second;
+        const FetchedRecord::State state = id_.empty() ? FetchedRecord::State::None : record.Find(id_);
+        recovering_ = state == FetchedRecord::State::Storing;
+        if (state == FetchedRecord::State::Stored) {
+            if (leaveOnServer_)
+                continue;  // fetched before and left there on purpose
+            // Stored and left there while "Leave a copy" was on: it goes without being stored again.
+            deleteOnly_ = true;
+            POP2->DeleteMessage(n);
+            return;
+        }
+        deleteOnly_ = false;
+        StartIfOff(Timer2);
+        POP2->RetrieveMessage(n);
+        return;
+    }
+}
+
+void Form3::RequestNext()
+{
+    Request(std::atoi(Text3.c_str()) + 1);
 }
 
 void Form3::OnMessageReceived(const std::string& text, int code)
 {
-    if (closed_)
+    if (closed_ || ending_)
         return;
     unsetCursor();
+    Timer2->stop();
     if (code == kNoSuchMessage) {
         EndOfMail();
         return;
     }
+    if (code == kBusy) {
+        Timer1->start();  // the same number once the control is free
+        return;
+    }
     if (code != 0) {
-        Tell(CodeAfterPrefix("ERROR (GetMail): ", code));
+        // The message stays on the server for a later check.
+        if (Tell(CodeAfterPrefix("ERROR (GetMail): ", code)))
+            RequestNext();
         return;
     }
     SetStatus("Receiving Mail");
+    QPointer<Form3> self(this);
     ApplySortRules(text);
-    if (closed_)
+    if (!self || closed_)
         return;
-    if (POP2->ReceivedBytes <= kLongestNonMessage) {
-        EndOfMail();
-        return;
-    }
     Platform& platform = suite_.platform();
-    const std::string stored =
-        StoreMessage(platform.settings, AppendName(platform.appFolder, "mail"), text, platform.clock.Now());
-    Timer2->stop();
-    if (stored.empty()) {
+    FetchedRecord record(platform.settings);
+    const std::string mailFolder = AppendName(platform.appFolder, "mail");
+    bool stored = recovering_ && AlreadyStored(platform.settings, mailFolder, text);
+    if (!stored) {
+        // Marked before it is written: a session cut in between looks for the copy next time.
+        if (!id_.empty())
+            record.MarkStoring(id_);
+        stored = !StoreMessage(platform.settings, mailFolder, text, platform.clock.Now()).empty();
+    }
+    if (!stored) {
+        if (!id_.empty())
+            record.Forget(id_);
         // Not written: the message stays on the server for a later cycle; the next one is asked for.
         if (!toldStoreFailure_) {
             toldStoreFailure_ = true;
-            Tell("Message #" + Text3 +
-                 " could not be saved in the mail folder. It stays on the mail server, and so does any "
-                 "other message that cannot be saved in this check.");
+            if (!Tell("Message #" + Text3 +
+                      " could not be saved in the mail folder. It stays on the mail server, and so does any "
+                      "other message that cannot be saved in this check."))
+                return;
         }
-        StartIfOff(Timer1);
+        RequestNext();
         return;
     }
+    // Deleted, the message's id needs no more than "storing" until QUIT clears it: a cut session
+    // fetches it again and finds the copy. Left on the server, it is skipped from now on.
+    if (!id_.empty() && leaveOnServer_)
+        record.MarkStored(id_);
     suite_.RefreshMailList();
+    if (leaveOnServer_) {
+        SetStatus("Message #" + Text3 + " Saved");
+        Option1 = true;
+        RequestNext();
+        return;
+    }
     POP2->SetPopCommand(PopControl::DeleteLast);
 }
 
 void Form3::OnDeleteDone(int code)
 {
-    if (closed_)
+    if (closed_ || ending_)
         return;
     SetStatus("Message #" + Text3 + " Saved");
     if (code == 0) {
         unsetCursor();
-        StartIfOff(Timer1);
-        Option1 = true;
+        if (!id_.empty())
+            deleted_.push_back(id_);
+        if (!deleteOnly_)
+            Option1 = true;
+        RequestNext();
     } else if (code == kBusy) {
         Timer4->start();
-    } else {
-        Tell(CodeAfterPrefix("ERROR (Delete): ", code));
+    } else if (Tell(CodeAfterPrefix("ERROR (Delete): ", code))) {
+        RequestNext();
     }
+}
+
+void Form3::OnQuitDone(int code)
+{
+    if (closed_ || !ending_)
+        return;
+    if (code == 0) {
+        // The server has made this session's deletions final.
+        FetchedRecord(suite_.platform().settings).Forget(deleted_);
+        deleted_.clear();
+    }
+    Announce();
 }
 
 void Form3::Timer1Tick()
 {
-    Text3 = std::to_string(std::atoi(Text3.c_str()) + 1);
-    StartIfOff(Timer2);
-    POP2->RetrieveMessage(std::atoi(Text3.c_str()));
+    Timer1->stop();
+    Request(std::atoi(Text3.c_str()));
 }
 
 void Form3::Timer2Tick()
@@ -249,14 +332,21 @@ void Form3::Timer2Tick()
 void Form3::Timer4Tick()
 {
     Timer4->stop();
-    POP2->SetPopCommand(PopControl::DeleteLast);
+    if (deleteOnly_)
+        POP2->DeleteMessage(std::atoi(Text3.c_str()));
+    else
+        POP2->SetPopCommand(PopControl::DeleteLast);
 }
 
 void Form3::ApplySortRules(const std::string& text)
 {
     const std::array<SortRuleFields, 2> rules = suite_.SortRules();
+    QPointer<Form3> self(this);
     for (const SortRuleFields& rule : rules) {
-        // Each rule is tested after the one before it has acted, whatever it did.
+        // Each rule is tested after the one before it has acted, whatever it did, as long as an
+        // action (a box of another window) did not take this window away.
+        if (!self)
+            return;
         if (rule.search.empty() || !RuleMatches(text, rule.search))
             continue;
         if (rule.action == "Reply") {
@@ -289,10 +379,27 @@ void Form3::QueueAutoReply(const std::string& text, const std::string& replyText
 
 void Form3::EndOfMail()
 {
+    if (ending_)
+        return;
+    ending_ = true;
+    Timer1->stop();
+    Timer2->stop();
+    if (!deleted_.empty()) {
+        // The record of deleted messages can go once the server has confirmed QUIT.
+        POP2->SetPopCommand(PopControl::Quit);
+        return;
+    }
+    Announce();
+}
+
+void Form3::Announce()
+{
     if (Option1) {
-        Tell("You have new mail");
-        suite_.OldmailBtn();
         Option1 = false;
+        if (!Tell("You have new mail"))
+            return;
+        if (!suite_.MailViewShown())
+            suite_.OldmailBtn();
     }
     CloseWindow();
 }
@@ -309,6 +416,7 @@ void Form3::closeEvent(QCloseEvent* event)
 {
     if (!closed_) {
         closed_ = true;
+        active_ = false;
         Timer1->stop();
         Timer2->stop();
         Timer3->stop();
@@ -331,9 +439,37 @@ void Form3::SetStatus(const std::string& text)
     Text5->setPlainText(QString::fromUtf8(text));
 }
 
-void Form3::Tell(const std::string& text)
+void Form3::Stop(const std::string& text)
 {
-    suite_.platform().dialogs.Message(text);
+    active_ = false;
+    Tell(text);
+}
+
+bool Form3::Tell(const std::string& text)
+{
+    return InBox([&] { suite_.platform().dialogs.Message(text); });
+}
+
+bool Form3::InBox(const std::function<void()>& box)
+{
+    QPointer<Form3> self(this);
+    std::vector<QTimer*> held;
+    for (QTimer* timer : {Timer1, Timer2, Timer3, Timer4}) {
+        if (timer->isActive()) {
+            timer->stop();
+            held.push_back(timer);
+        }
+    }
+    ++boxes_;
+    box();
+    if (!self)
+        return false;
+    --boxes_;
+    if (closed_)
+        return false;
+    for (QTimer* timer : held)
+        timer->start();
+    return true;
 }
 
 void Form3::StartIfOff(QTimer* timer)

@@ -2,8 +2,10 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -17,7 +19,9 @@ class Suite;
 
 // The mail check window: one check cycle per opening. It looks up the mail host, logs on, asks
 // for message 1, 2, 3 ..., stores and deletes each, and closes itself when the server has no
-// further message. Requests are paced by timers, not by completion.
+// further message. Each request is made when the answer to the one before has been handled.
+// Messages whose unique id says they were stored already (a cut session, "Leave a copy of
+// messages on the server") are not stored again.
 class Form3 : public QWidget {
     Q_OBJECT
 public:
@@ -29,10 +33,13 @@ public:
     // "&Close": ends the cycle at once, whatever it is doing.
     void CloseClicked();
     bool Closed() const { return closed_; }
+    // A cycle is under way or waits for an answer in one of its boxes: a new one must not
+    // replace it. False once it stopped idle after a refusal, and once closed.
+    bool Busy() const { return !closed_ && (active_ || boxes_ > 0); }
 
     // Timer handlers, public so that tests can tick them.
     void Timer3Tick();  // start
-    void Timer1Tick();  // next message
+    void Timer1Tick();  // asks again for the message the control was too busy to take
     void Timer2Tick();  // byte display
     void Timer4Tick();  // deletion retry
 
@@ -66,17 +73,36 @@ private:
     void OnLogonDone();
     void OnMessageReceived(const std::string& text, int code);
     void OnDeleteDone(int code);
+    void OnQuitDone(int code);
+    // Asks for message n, or for the first one after it that is not to be skipped.
+    void Request(int n);
+    void RequestNext();
     void EndOfMail();
+    void Announce();
     void CloseWindow();
+    // Tells and stops: the window stays open and idle.
+    void Stop(const std::string& text);
     void SetStatus(const std::string& text);
-    void Tell(const std::string& text);
+    // Message box. False when the window was closed while it was open (it may be gone already:
+    // the caller returns at once).
+    bool Tell(const std::string& text);
+    // Runs a modal box with the cycle's timers held; false as for Tell.
+    bool InBox(const std::function<void()>& box);
     static void StartIfOff(QTimer* timer);
 
     Suite& suite_;
     std::unique_ptr<PopControl> pop_;
     std::unique_ptr<HostLookup> lookup_;
     bool closed_ = false;
+    bool active_ = false;  // opened and neither stopped idle nor ended
+    int boxes_ = 0;        // boxes of this window open now
+    bool ending_ = false;  // end of mail reached: QUIT and the announcement
     bool toldStoreFailure_ = false;
+    bool leaveOnServer_ = false;
+    std::string id_;          // unique id of the message asked for, empty when unknown
+    bool deleteOnly_ = false;  // deleting a message stored already, without fetching it
+    bool recovering_ = false;  // the message may have been stored by a cut session
+    std::vector<std::string> deleted_;  // ids deleted in this session, final at QUIT
 };
 
 }  // namespace tess

@@ -156,6 +156,8 @@ void Form4::BuildControls()
         intervals->addButton(option);
         mailGrid->addWidget(option, row, column++);
     }
+    Check2 = new QCheckBox(QStringLiteral("Leave a copy of messages on the server"), mail);
+    mailGrid->addWidget(Check2, ++row, 0, 1, 5);
     root->addWidget(mail, 0, 0);
 
     // Signature File
@@ -304,6 +306,7 @@ void Form4::LoadFromStore()
             UserOptionClicked(n + 1);
         }
     }
+    Check2->setChecked(settings.Read(kSection, "LeaveOnServer", "0") == "1");
 }
 
 LiveSettings Form4::Live() const
@@ -327,6 +330,7 @@ LiveSettings Form4::Live() const
         live.opens[n] = Text(open_txt[n]);
         live.typeOn[n] = user_option[n]->isChecked();
     }
+    live.leaveOnServer = Check2->isChecked();
     return live;
 }
 
@@ -474,6 +478,7 @@ void Form4::SaveClicked()
 
     settings.Write(kSection, "RealAudio", Text(Text1));
     settings.Write(kSection, "VDO", Text(Text3));
+    settings.Write(kSection, "LeaveOnServer", Check2->isChecked() ? "1" : "0");
 
     hide();
 
@@ -492,7 +497,7 @@ void Form4::CancelClicked()
 void Form4::Timer1Tick()
 {
     if (Option2->isChecked()) {
-        suite_.GetmailBtn();
+        CheckMail();
         return;
     }
     const int interval = TickedInterval();
@@ -501,8 +506,17 @@ void Form4::Timer1Tick()
     }
     const int minute = suite_.platform().clock.Now().minute;
     if (Text2 == std::to_string(minute)) {
-        suite_.GetmailBtn();
+        CheckMail();
         Text2 = std::to_string(NextCheckMinute(minute, interval));
+    }
+}
+
+void Form4::CheckMail()
+{
+    // A check still running, or waiting for an answer in one of its boxes, is left alone: the
+    // next check comes at the next interval.
+    if (!suite_.MailCheckBusy()) {
+        suite_.GetmailBtn();
     }
 }
 

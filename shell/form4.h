@@ -70,6 +70,7 @@ public:
     // The next-check minute, 0 to 59 as decimal text; empty when none.
     std::string Text2;
     QTimer* Timer1 = nullptr;  // the check timer
+    QCheckBox* Check2 = nullptr;  // "Leave a copy of messages on the server"
 
 Q_SIGNALS:
     // The very first Save of this installation: the main window asks to confirm host and user.
@@ -88,6 +89,9 @@ private:
     // The open-file dialog's file name, kept between uses as the dialog keeps it.
     std::string dialogFileName_;
     bool toldNoKeyring_ = false;
+
+    // Getmail_btn for the check timer, unless a check is still busy.
+    void CheckMail();
 };
 
 }  // namespace tess

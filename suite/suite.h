@@ -26,6 +26,7 @@ struct LiveSettings {
     std::string types[4];  // user-defined file types
     std::string opens[4];  // the programs that open them
     bool typeOn[4] = {false, false, false, false};
+    bool leaveOnServer = false;  // "Leave a copy of messages on the server"
 };
 
 // One sorting rule as the sorting window's three fields hold it (a never-saved rule: blanks).
@@ -110,6 +111,12 @@ public:
 
     // Ends the program at once: every window closes, nothing is saved and nothing is asked.
     virtual void Exit() = 0;
+
+    // ---- Mail check
+    // A mail check is under way or waits for an answer in one of its boxes.
+    virtual bool MailCheckBusy() { return false; }
+    // The main window shows the mail list rather than the browser view.
+    virtual bool MailViewShown() { return false; }
 };
 
 }  // namespace tess

@@ -120,6 +120,8 @@ void FakePopControl::SetPopCommand(int command)
         calls.push_back("Logon " + AccountUser + " " + AccountPassword + " " + ServerAddress);
     else if (command == DeleteLast)
         calls.push_back("Delete");
+    else if (command == Quit)
+        calls.push_back("Quit");
     else
         calls.push_back("Command " + std::to_string(command));
 }
@@ -149,6 +151,16 @@ void FakePopControl::Deliver(const std::string& text, int code, long receivedByt
 void FakePopControl::FinishDelete(int code)
 {
     Q_EMIT DeleteDone(code);
+}
+
+void FakePopControl::DeleteMessage(int n)
+{
+    calls.push_back("Delete " + std::to_string(n));
+}
+
+void FakePopControl::FinishQuit(int code)
+{
+    Q_EMIT QuitDone(code);
 }
 
 std::unique_ptr<PopControl> FakeComponentFactory::CreatePop()

@@ -78,17 +78,19 @@ public:
 class FakePopControl : public PopControl {
     Q_OBJECT
 public:
-    // "Logon user password address", "Retrieve n", "Delete", "Option n", in order.
+    // "Logon user password address", "Retrieve n", "Delete", "Option n", "Quit", "Delete n" in order.
     std::vector<std::string> calls;
 
     void SetPopCommand(int command) override;
     void RetrieveMessage(int n) override;
     void SetOption(int value) override;
+    void DeleteMessage(int n) override;
 
     // Answer the requests.
     void FinishLogon(int result);                                        // LogonResult, LogonDone
     void Deliver(const std::string& text, int code, long receivedBytes);  // ReceivedBytes, MessageReceived
     void FinishDelete(int code);                                         // DeleteDone
+    void FinishQuit(int code);                                           // QuitDone
 };
 
 // An FTP control that talks to no server: it records each request with the properties it reads,

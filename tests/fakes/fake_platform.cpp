@@ -5,11 +5,17 @@ namespace tess {
 void FakeDialogs::Message(const std::string& text, const std::string& title)
 {
     shown.push_back({"message", text, title});
+    if (whileOpen) {
+        whileOpen();
+    }
 }
 
 std::string FakeDialogs::Answer(const char* kind, const std::string& text, const std::string& title)
 {
     shown.push_back({kind, text, title});
+    if (whileOpen) {
+        whileOpen();
+    }
     if (answers.empty()) {
         return {};
     }

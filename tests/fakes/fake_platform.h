@@ -6,6 +6,7 @@
 #include "platform/launcher.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
 
     // The texts of the message boxes shown, in order.
     std::vector<std::string> Messages() const;
+
+    // Run while a box is "open", after it was recorded: a test that runs a nested event loop here
+    // makes the box modal for real (timers and events go on underneath).
+    std::function<void()> whileOpen;
 
 private:
     std::string Answer(const char* kind, const std::string& text, const std::string& title);

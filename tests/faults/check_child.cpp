@@ -111,37 +111,15 @@ int RunCheckChild(int argc, char** argv)
     bool finished = false;
     QObject::connect(form.get(), &Form3::Finished, [&] { finished = true; });
     form->Open();
-    // The same cycle without the window's pauses: the next message is asked for as soon as the
-    // last deletion is answered, as the window's own pacing would when the clock allows.
+    // The cycle asks for each message as soon as the previous one is done; only the start is
+    // brought forward.
     form->Timer3->setInterval(10);
-    for (QTimer* timer : {form->Timer1, form->Timer4})
-        timer->setInterval(3600 * 1000);
     Form3* window = form.get();
-    QObject::connect(window->POP2, &PopControl::DeleteDone, window, [window] {
-        QTimer::singleShot(0, window, [window] {
-            if (window->Timer4->isActive())
-                window->Timer4Tick();
-            else if (window->Timer1->isActive())
-                window->Timer1Tick();
-        });
+    // Progress for a test that wants to kill the cycle at a given point (after a message arrived).
+    QObject::connect(window->POP2, &PopControl::MessageReceived, window, [](const std::string&, int code) {
+        std::printf("RECEIVED %d\n", code);
+        std::fflush(stdout);
     });
-    // Progress for a test that wants to kill the cycle at a given point (after the message is stored).
-    // A message that could not be stored is not deleted: the window goes on to the next one at
-    // its next tick, given here at once.
-    int storedBefore = 0;
-    QObject::connect(window->POP2, &PopControl::MessageReceived, window,
-                     [window, &suite, &storedBefore](const std::string&, int code) {
-                         std::printf("RECEIVED %d\n", code);
-                         std::fflush(stdout);
-                         const bool notStored = code == 0 && suite.stored == storedBefore;
-                         storedBefore = suite.stored;
-                         if (notStored && !window->Closed() && window->Timer1->isActive()) {
-                             QTimer::singleShot(0, window, [window] {
-                                 if (!window->Closed())
-                                     window->Timer1Tick();
-                             });
-                         }
-                     });
     std::size_t printed = 0;
     bool stopped = false;
     QElapsedTimer elapsed;

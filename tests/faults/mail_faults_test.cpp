@@ -259,7 +259,8 @@ std::string Summary(const Census& c)
 }
 
 // A check killed at random moments, twenty times over, each run starting again against the same
-// server and folder: no message is ever lost, nothing partial or missing is ever listed.
+// server and folder: no message is ever lost, nothing partial or missing is ever listed, and no
+// message is stored twice (the unique ids of stored messages outlive a killed session).
 TEST_F(MailFaultsTest, CheckKilledAtRandomMomentsLosesNothing)
 {
     const unsigned seed = SeedFromEnvironment();
@@ -296,6 +297,9 @@ TEST_F(MailFaultsTest, CheckKilledAtRandomMomentsLosesNothing)
         for (const std::string& m : result.messages)
             EXPECT_TRUE(m == "You have new mail") << "run " << run << " told: " << m;
         EXPECT_TRUE(c.faults.empty()) << "run " << run << " (seed " << seed << "): " << c.faults.front();
+        EXPECT_EQ(c.storedTwice, 0) << "run " << run << " (seed " << seed << ")";
+        // A kill between writing a file and listing it leaves it unlisted until the next check
+        // reaches that message again and lists it; none may be left at the end.
         if (!c.faults.empty())
             break;
     }
@@ -311,8 +315,10 @@ TEST_F(MailFaultsTest, CheckKilledAtRandomMomentsLosesNothing)
     EXPECT_TRUE(server_.Messages().empty());
     RecordProperty("duplicates_stored_twice", std::to_string(c.storedTwice));
     RecordProperty("unlisted_copies", std::to_string(c.unlistedCopies));
-    std::cout << "killed runs " << killed << ", runs that ended on their own " << completed
-              << "; duplicates at the end: " << c.storedTwice << " messages stored more than once" << std::endl;
+    EXPECT_EQ(c.storedTwice, 0);
+    EXPECT_EQ(c.unlistedCopies, 0);
+    std::cout << "killed runs " << killed << ", runs that ended on their own " << completed << "; from the kills: "
+              << c.storedTwice << " messages stored twice, " << c.unlistedCopies << " unlisted copies" << std::endl;
 }
 
 // The way a private mount namespace can be had here: as root "unshare -m", otherwise a user

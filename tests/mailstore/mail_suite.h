@@ -91,6 +91,10 @@ public:
     // The number of times an operation was called.
     int Count(const std::string& call) const;
 
+    // The main window's view, as MailViewShown answers it.
+    bool mailViewShown = false;
+    bool MailViewShown() override { return mailViewShown; }
+
 private:
     QTemporaryDir dir_;
     std::unique_ptr<Platform> platform_;

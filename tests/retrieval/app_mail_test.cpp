@@ -7,6 +7,7 @@
 #include "platform/sqlite_settings_store.h"
 #include "retrieval/form3.h"
 #include "shell/form1.h"
+#include "shell/form4.h"
 #include "tests/fakes/fake_components.h"
 #include "tests/fakes/fake_platform.h"
 
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QEventLoop>
+#include <QRadioButton>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -137,6 +140,75 @@ TEST_F(AppMailTest, MailViewCommandsOnTheMainWindow)
     EXPECT_FALSE(FileExists(AppendName(mailFolder, second)));
     EXPECT_EQ(main.List1->count(), 0);
     EXPECT_TRUE(settings_->ReadSection("Mail").empty());
+}
+
+// The preferences window's check timer (interval 1) under a check that waits for the server or
+// for the user: it starts no second cycle, and "You have new mail" shows the mail list once.
+TEST_F(AppMailTest, CheckTimerLeavesABusyCheckAlone)
+{
+    settings_->Write("Settings", "Smtp", "mail.example.org");
+    Form4& prefs = *suite_->PreferencesWindow();
+    prefs.smtp_txt->setText(QStringLiteral("mail.example.org"));
+    prefs.user_txt->setText(QStringLiteral("ann"));
+    prefs.Option2->setChecked(true);
+    suite_->MailPassword() = "secret";
+    Form1& main = *suite_->MainWindow();
+    ASSERT_FALSE(main.MailViewShown());
+
+    suite_->GetmailBtn();
+    QPointer<Form3> check = OpenChecks().at(0);
+    components_.lookups.back()->addresses = {{"mail.example.org", "192.0.2.10"}};
+    auto& pop = *static_cast<FakePopControl*>(check->POP2);
+    check->Timer3Tick();
+    ASSERT_EQ(pop.calls.back(), "Logon ann secret 192.0.2.10");
+    // Waiting for the log-on.
+    prefs.Timer1Tick();
+    EXPECT_EQ(OpenChecks(), std::vector<Form3*>{check.data()});
+
+    pop.FinishLogon(0);
+    const std::string text = "From: a\r\nSubject: one\r\n\r\nx\r\n";
+    pop.Deliver(text, 0, static_cast<long>(text.size()));
+    pop.FinishDelete(0);
+    int boxes = 0;
+    dialogs_.whileOpen = [&] {
+        ++boxes;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+        // Under "You have new mail".
+        prefs.Timer1Tick();
+        EXPECT_EQ(OpenChecks(), std::vector<Form3*>{check.data()});
+    };
+    pop.Deliver("", 227, 0);
+    dialogs_.whileOpen = nullptr;
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(main.MailViewShown());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(check.isNull());
+
+    // The next cycle announces its mail with the list already shown: the list stays.
+    suite_->GetmailBtn();
+    QPointer<Form3> next = OpenChecks().at(0);
+    components_.lookups.back()->addresses = {{"mail.example.org", "192.0.2.10"}};
+    auto& pop2 = *static_cast<FakePopControl*>(next->POP2);
+    next->Timer3Tick();
+    pop2.FinishLogon(0);
+    pop2.Deliver(text, 0, static_cast<long>(text.size()));
+    pop2.FinishDelete(0);
+    pop2.Deliver("", 227, 0);
+    EXPECT_TRUE(main.MailViewShown());
+
+    // A check stopped idle on a refusal is replaced by the timer's next check.
+    suite_->GetmailBtn();
+    QPointer<Form3> refused = OpenChecks().at(0);
+    components_.lookups.back()->addresses = {{"mail.example.org", "192.0.2.10"}};
+    refused->Timer3Tick();
+    static_cast<FakePopControl*>(refused->POP2)->FinishLogon(1013);
+    EXPECT_FALSE(refused->Busy());
+    prefs.Timer1Tick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(refused.isNull());
+    EXPECT_EQ(OpenChecks().size(), 1u);
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // The mail check window driven through the fake POP control, with its timers ticked by hand.
+#include "retrieval/fetched_record.h"
 #include "retrieval/form3.h"
 #include "tests/mailstore/mail_suite.h"
+
+#include "mailstore/message_store.h"
 
 #include "platform/paths.h"
 #include "platform/textfile.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -63,6 +68,27 @@ protected:
         ASSERT_EQ(Pop().calls.back(), "Logon ann secret 192.0.2.10");
         Pop().FinishLogon(0);
     }
+
+    // The same with a server that lists these unique ids for messages 1, 2, ...
+    void LogOnWithIds(Form3& form, const std::vector<std::string>& ids)
+    {
+        form.Timer3Tick();
+        Pop().UniqueIds.clear();
+        for (std::size_t n = 0; n < ids.size(); ++n)
+            Pop().UniqueIds[static_cast<int>(n + 1)] = ids[n];
+        Pop().MessageCount = static_cast<int>(ids.size());
+        Pop().FinishLogon(0);
+    }
+
+    // Delivers a message and confirms its deletion.
+    void Take(const std::string& text)
+    {
+        Pop().Deliver(text, 0, static_cast<long>(text.size()));
+        ASSERT_EQ(Pop().calls.back(), "Delete");
+        Pop().FinishDelete(0);
+    }
+
+    FetchedRecord::State Recorded(const std::string& id) { return FetchedRecord(*suite_.settings).Find(id); }
 
     std::vector<std::string> MailFiles() const
     {
@@ -160,9 +186,9 @@ TEST_F(Form3Test, ThreeMessagesThenEndOfMail)
         EXPECT_FALSE(form.Timer2->isActive());
         ASSERT_EQ(Pop().calls.back(), "Delete");
         Pop().FinishDelete(0);
-        EXPECT_TRUE(form.Timer1->isActive());
+        // The next number is asked for at once, not at a tick.
+        EXPECT_FALSE(form.Timer1->isActive());
         EXPECT_TRUE(form.Option1);
-        form.Timer1Tick();
         EXPECT_EQ(form.Text3, std::to_string(n + 1));
         EXPECT_TRUE(form.Timer2->isActive());
     }
@@ -195,21 +221,17 @@ TEST_F(Form3Test, EmptyMailboxClosesSilently)
     EXPECT_EQ(suite_.Count("OldmailBtn"), 0);
 }
 
-TEST_F(Form3Test, TwentyTwoBytesOrLessIsNoMessage)
+TEST_F(Form3Test, ShortMessageIsStoredLikeAnyOther)
 {
     Form3& form = Open();
     LogOnTo(form);
-    Pop().Deliver("+OK 0 octets\r\n\r\n", 0, 22);
-    EXPECT_TRUE(form.Closed());
-    EXPECT_TRUE(MailFiles().empty());
-    EXPECT_EQ(Pop().calls.back(), "Retrieve 1");  // nothing deleted
-
-    Form3& again = Open();
-    LogOnTo(again);
-    const std::string text = Mail("x").substr(0, 23);
-    Pop().Deliver(text, 0, 23);
-    EXPECT_FALSE(again.Closed());
+    const std::string tiny = "Hi\r\n\r\nx\r\n";  // 10 bytes
+    Pop().Deliver(tiny, 0, static_cast<long>(tiny.size()));
+    EXPECT_FALSE(form.Closed());
     EXPECT_EQ(Pop().calls.back(), "Delete");
+    EXPECT_EQ(MailFiles().size(), 1u);
+    Pop().FinishDelete(0);
+    EXPECT_EQ(Pop().calls.back(), "Retrieve 2");
 }
 
 TEST_F(Form3Test, LogonResults)
@@ -218,8 +240,28 @@ TEST_F(Form3Test, LogonResults)
         Form3& form = Open();
         form.Timer3Tick();
         Pop().FinishLogon(224);
-        EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"ERROR (Logon):  224"});
+        EXPECT_EQ(suite_.dialogs.Messages(),
+                  std::vector<std::string>{
+                      "ERROR (Logon):  224 - The mail server refused the user name or password."});
         EXPECT_FALSE(form.Closed());
+        EXPECT_FALSE(form.Busy());  // idle: the next check may replace it
+        // The refused password is forgotten: the next check asks for it.
+        EXPECT_EQ(suite_.password, "");
+        suite_.dialogs.answers = {"right"};
+        Form3& next = Open();
+        next.Timer3Tick();
+        EXPECT_EQ(suite_.dialogs.shown.back().text, "Please Enter Password");
+        EXPECT_EQ(Pop().calls.back(), "Logon ann right 192.0.2.10");
+    }
+    {
+        // Another refusal keeps the password.
+        suite_.dialogs.shown.clear();
+        suite_.password = "secret";
+        Form3& form = Open();
+        form.Timer3Tick();
+        Pop().FinishLogon(1013);
+        EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"ERROR (Logon):  1013"});
+        EXPECT_EQ(suite_.password, "secret");
     }
     {
         // Not connected: the window closes and a fresh cycle starts.
@@ -257,11 +299,23 @@ TEST_F(Form3Test, BusyDeletionIsAskedAgainOneSecondLater)
     EXPECT_FALSE(form.Timer4->isActive());
     EXPECT_EQ(Pop().calls.back(), "Delete");
     Pop().FinishDelete(0);
-    EXPECT_TRUE(form.Timer1->isActive());
+    EXPECT_EQ(Pop().calls.back(), "Retrieve 2");
     EXPECT_TRUE(suite_.dialogs.Messages().empty());
 }
 
-TEST_F(Form3Test, FailuresAreToldAndPacingGoesOn)
+TEST_F(Form3Test, BusyRetrievalIsAskedAgainForTheSameNumber)
+{
+    Form3& form = Open();
+    LogOnTo(form);
+    Pop().Deliver("", 11000, 0);
+    EXPECT_TRUE(suite_.dialogs.Messages().empty());
+    EXPECT_TRUE(form.Timer1->isActive());
+    form.Timer1Tick();
+    EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_EQ(Pop().calls.back(), "Retrieve 1");
+}
+
+TEST_F(Form3Test, FailuresAreToldAndTheNextNumberFollows)
 {
     Form3& form = Open();
     LogOnTo(form);
@@ -269,19 +323,15 @@ TEST_F(Form3Test, FailuresAreToldAndPacingGoesOn)
     Pop().Deliver(text, 0, static_cast<long>(text.size()));
     Pop().FinishDelete(226);
     EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"ERROR (Delete):  226"});
-    EXPECT_FALSE(form.Timer1->isActive());
-
-    // Timer1 runs from the first deletion; a failed retrieval does not stop it.
-    Pop().FinishDelete(0);
-    form.Timer1Tick();
+    EXPECT_EQ(Pop().calls.back(), "Retrieve 2");
     Pop().Deliver("", 101, 0);
     EXPECT_EQ(suite_.dialogs.Messages().back(), "ERROR (GetMail):  101");
-    EXPECT_TRUE(form.Timer1->isActive());
-    form.Timer1Tick();
     EXPECT_EQ(Pop().calls.back(), "Retrieve 3");
     Pop().Deliver("", -5, 0);
     EXPECT_EQ(suite_.dialogs.Messages().back(), "ERROR (GetMail): -5");
+    EXPECT_EQ(Pop().calls.back(), "Retrieve 4");
     EXPECT_FALSE(form.Closed());
+    EXPECT_FALSE(form.Timer1->isActive());
 }
 
 TEST_F(Form3Test, ByteDisplay)
@@ -301,9 +351,7 @@ TEST_F(Form3Test, UnstoredMessageStaysOnTheServer)
     for (int n = 1; n <= 2; ++n) {
         const std::string text = Mail("Lost " + std::to_string(n));
         Pop().Deliver(text, 0, static_cast<long>(text.size()));
-        EXPECT_NE(Pop().calls.back(), "Delete");
-        EXPECT_TRUE(form.Timer1->isActive());  // goes on with the next number
-        form.Timer1Tick();
+        // Not deleted; the next number follows.
         EXPECT_EQ(Pop().calls.back(), "Retrieve " + std::to_string(n + 1));
     }
     ASSERT_EQ(suite_.dialogs.Messages().size(), 1u);  // told once
@@ -328,6 +376,281 @@ TEST_F(Form3Test, CloseEndsTheCycleAndTheControl)
     EXPECT_TRUE(suite_.dialogs.Messages().empty());
     form_.reset();
     EXPECT_EQ(suite_.fakes.pops.back(), nullptr);
+}
+
+TEST_F(Form3Test, UniqueIdsAreKeptUntilTheServerConfirmsQuit)
+{
+    for (const int quitCode : {0, 101}) {
+        SCOPED_TRACE(quitCode);
+        suite_.dialogs.shown.clear();
+        Form3& form = Open();
+        // Ids that differ only in case are different messages.
+        LogOnWithIds(form, {"Ab1", "aB1"});
+        Take(Mail("One"));
+        Take(Mail("Two"));
+        EXPECT_EQ(Recorded("Ab1"), FetchedRecord::State::Storing);
+        EXPECT_EQ(Recorded("aB1"), FetchedRecord::State::Storing);
+        Pop().Deliver("", 227, 0);
+        EXPECT_EQ(Pop().calls.back(), "Quit");
+        EXPECT_TRUE(suite_.dialogs.Messages().empty());  // told once the session is over
+        EXPECT_TRUE(form.Busy());
+        Pop().FinishQuit(quitCode);
+        EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"You have new mail"});
+        EXPECT_TRUE(form.Closed());
+        // Not confirmed: the deletions may not be final, the ids stay for the next session.
+        const auto expected = quitCode == 0 ? FetchedRecord::State::None : FetchedRecord::State::Storing;
+        EXPECT_EQ(Recorded("Ab1"), expected);
+        EXPECT_EQ(Recorded("aB1"), expected);
+    }
+}
+
+TEST_F(Form3Test, MessageLeftOnTheServerIsDeletedWithoutStoringIt)
+{
+    // B was fetched while "Leave a copy" was on, which is off now.
+    FetchedRecord record(*suite_.settings);
+    record.MarkStored("B");
+    record.MarkStored("gone");  // no longer listed: its deletion was made final
+    Form3& form = Open();
+    LogOnWithIds(form, {"A", "B", "C"});
+    EXPECT_EQ(Recorded("gone"), FetchedRecord::State::None);
+    Take(Mail("One"));
+    EXPECT_EQ(Pop().calls.back(), "Delete 2");  // not fetched
+    Pop().FinishDelete(0);
+    EXPECT_EQ(Pop().calls.back(), "Retrieve 3");
+    Take(Mail("Three"));
+    Pop().Deliver("", 227, 0);
+    Pop().FinishQuit(0);
+    EXPECT_EQ(MailFiles().size(), 2u);
+    EXPECT_EQ(suite_.settings->ReadSection("Mail").size(), 2u);
+    EXPECT_TRUE(suite_.settings->ReadSection(kFetchedSection).empty());
+    EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"You have new mail"});
+}
+
+TEST_F(Form3Test, MessageMaybeStoredByACutSessionIsListedOnce)
+{
+    const std::string text = Mail("Cut");
+    struct Case {
+        const char* name;
+        int copyBefore;  // 0 none, 1 written but not listed, 2 written and listed
+    };
+    for (const Case& c : {Case{"never written", 0}, Case{"written, not listed", 1}, Case{"written and listed", 2}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(suite_.mailFolder);
+        std::filesystem::create_directory(suite_.mailFolder);
+        suite_.settings->DeleteSection("Mail");
+        if (c.copyBefore == 1)
+            WriteStoredMessage(suite_.mailFolder, text, suite_.clock.now);
+        if (c.copyBefore == 2)
+            StoreMessage(*suite_.settings, suite_.mailFolder, text, suite_.clock.now);
+        FetchedRecord(*suite_.settings).MarkStoring("A");
+        suite_.clock.now.second = 30;  // a copy written now would get another name
+        Form3& form = Open();
+        LogOnWithIds(form, {"A"});
+        Take(text);
+        EXPECT_EQ(MailFiles().size(), 1u);
+        const auto index = suite_.settings->ReadSection("Mail");
+        ASSERT_EQ(index.size(), 1u);
+        EXPECT_EQ(index[0].second, MailFiles()[0]);
+        EXPECT_EQ(Recorded("A"), FetchedRecord::State::Storing);
+        suite_.clock.now.second = 0;
+    }
+}
+
+TEST_F(Form3Test, LeaveACopySkipsFetchedMessagesAndDeletesNothing)
+{
+    suite_.live.leaveOnServer = true;
+    FetchedRecord(*suite_.settings).MarkStored("A");
+    Form3& form = Open();
+    LogOnWithIds(form, {"A", "B"});
+    EXPECT_EQ(Pop().calls.back(), "Retrieve 2");
+    const std::string text = Mail("Two");
+    Pop().Deliver(text, 0, static_cast<long>(text.size()));
+    EXPECT_EQ(Pop().calls.back(), "Retrieve 3");
+    Pop().Deliver("", 227, 0);
+    EXPECT_TRUE(form.Closed());
+    EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"You have new mail"});
+    for (const std::string& call : Pop().calls)
+        EXPECT_EQ(call.rfind("Delete", 0), std::string::npos) << call;
+    EXPECT_EQ(Recorded("A"), FetchedRecord::State::Stored);
+    EXPECT_EQ(Recorded("B"), FetchedRecord::State::Stored);
+
+    // The next check fetches nothing; nothing is announced.
+    Form3& again = Open();
+    LogOnWithIds(again, {"A", "B"});
+    EXPECT_EQ(Pop().calls.back(), "Retrieve 3");
+    Pop().Deliver("", 227, 0);
+    EXPECT_EQ(suite_.dialogs.Messages().size(), 1u);
+    EXPECT_EQ(MailFiles().size(), 1u);
+}
+
+TEST_F(Form3Test, EmptyListingEndsTheCycleAtOnce)
+{
+    FetchedRecord(*suite_.settings).MarkStored("old");
+    Form3& form = Open();
+    LogOnWithIds(form, {});
+    EXPECT_TRUE(form.Closed());
+    EXPECT_EQ(Pop().calls.back().rfind("Logon", 0), 0u);
+    EXPECT_TRUE(suite_.settings->ReadSection(kFetchedSection).empty());
+}
+
+// A box that stays open for a while with the event loop running under it, as a real one does.
+void KeepBoxOpen(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+TEST_F(Form3Test, NothingOfTheCycleRunsUnderItsBoxes)
+{
+    Form3& form = Open();
+    LogOnTo(form);
+    Take(Mail("One"));
+    std::vector<std::string> underBox;
+    suite_.dialogs.whileOpen = [&] {
+        const std::size_t before = Pop().calls.size();
+        const std::size_t boxes = suite_.dialogs.shown.size();
+        EXPECT_TRUE(form.Busy());
+        KeepBoxOpen(1700);  // longer than any of the cycle's timers
+        for (QTimer* timer : {form.Timer1, form.Timer2, form.Timer3, form.Timer4})
+            EXPECT_FALSE(timer->isActive());
+        EXPECT_EQ(Pop().calls.size(), before);
+        EXPECT_EQ(suite_.dialogs.shown.size(), boxes);
+        underBox.push_back(suite_.dialogs.shown.back().text);
+    };
+    Pop().Deliver("", 101, 0);
+    EXPECT_EQ(Pop().calls.back(), "Retrieve 3");
+    EXPECT_TRUE(form.Timer2->isActive());  // taken up again after the box
+    Pop().Deliver("", 227, 0);
+    EXPECT_EQ(underBox, (std::vector<std::string>{"ERROR (GetMail):  101", "You have new mail"}));
+    EXPECT_EQ(suite_.Count("OldmailBtn"), 1);
+    EXPECT_TRUE(form.Closed());
+}
+
+TEST_F(Form3Test, NewMailShowsTheMailListWithoutLeavingIt)
+{
+    suite_.mailViewShown = true;
+    Form3& form = Open();
+    LogOnTo(form);
+    Take(Mail("One"));
+    Pop().Deliver("", 227, 0);
+    EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"You have new mail"});
+    EXPECT_EQ(suite_.Count("OldmailBtn"), 0);
+    EXPECT_TRUE(form.Closed());
+}
+
+TEST_F(Form3Test, WindowGoneUnderItsBoxIsNotUsedAfter)
+{
+    // The window is closed and deleted while its box is open (another check replacing it).
+    suite_.dialogs.whileOpen = [&] {
+        KeepBoxOpen(10);
+        if (form_) {
+            form_->CloseClicked();
+            form_.reset();
+        }
+    };
+    {
+        SCOPED_TRACE("new mail");
+        Form3& form = Open();
+        LogOnTo(form);
+        Take(Mail("One"));
+        Pop().Deliver("", 227, 0);
+        EXPECT_FALSE(form_);
+        EXPECT_EQ(suite_.Count("OldmailBtn"), 0);
+    }
+    {
+        SCOPED_TRACE("password prompt");
+        suite_.password.clear();
+        suite_.dialogs.answers = {"typed"};
+        Form3& form = Open();
+        form.Timer3Tick();
+        EXPECT_FALSE(form_);
+        EXPECT_EQ(suite_.fakes.pops.back(), nullptr);
+    }
+}
+
+// A control as slow as a big message on a slow line: each message arrives two seconds after it
+// was asked for, and a request made meanwhile is refused as busy, as the real control does.
+class SlowPop : public PopControl {
+public:
+    std::vector<std::string> mailbox;
+    std::vector<std::string> calls;
+
+    void SetPopCommand(int command) override
+    {
+        calls.push_back(command == Logon ? "Logon" : command == DeleteLast ? "Delete" : "Command");
+        if (command == Logon)
+            Answer(0, [this] {
+                LogonResult = 0;
+                Q_EMIT LogonDone();
+            });
+        else if (command == DeleteLast)
+            Answer(10, [this] { Q_EMIT DeleteDone(0); });
+    }
+    void RetrieveMessage(int n) override
+    {
+        calls.push_back("Retrieve " + std::to_string(n));
+        const bool there = n >= 1 && n <= static_cast<int>(mailbox.size());
+        Answer(there ? 2000 : 10, [this, n, there] {
+            ReceivedBytes = there ? static_cast<long>(mailbox[n - 1].size()) : 0;
+            Q_EMIT MessageReceived(there ? mailbox[n - 1] : std::string(), there ? 0 : 227);
+        });
+    }
+    void DeleteMessage(int) override { calls.push_back("Delete n"); }
+    void SetOption(int) override {}
+
+private:
+    template <typename F>
+    void Answer(int ms, F answer)
+    {
+        if (busy_) {
+            QTimer::singleShot(0, this, [this] { Q_EMIT MessageReceived(std::string(), 11000); });
+            return;
+        }
+        busy_ = true;
+        QTimer::singleShot(ms, this, [this, answer] {
+            busy_ = false;
+            answer();
+        });
+    }
+    bool busy_ = false;
+};
+
+class SlowPopFactory : public FakeComponentFactory {
+public:
+    std::vector<std::string> mailbox;
+    SlowPop* pop = nullptr;
+    std::unique_ptr<PopControl> CreatePop() override
+    {
+        auto made = std::make_unique<SlowPop>();
+        made->mailbox = mailbox;
+        pop = made.get();
+        return made;
+    }
+};
+
+TEST(Form3SlowControlTest, EachMessageIsAskedForWhenThePreviousIsDone)
+{
+    SlowPopFactory factory;
+    factory.mailbox = {Mail("One"), Mail("Two"), Mail("Three")};
+    MailSuite suite(&factory);
+    suite.live.smtp = "mail.example.org";
+    suite.live.user = "ann";
+    suite.password = "secret";
+    suite.settings->Write("Settings", "Smtp", "mail.example.org");
+    Form3 form(suite);
+    factory.lookups.back()->addresses = {{"mail.example.org", "192.0.2.10"}};
+    form.Open();  // the window's own timers, at their own intervals
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!form.Closed() && elapsed.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(form.Closed());
+    EXPECT_EQ(suite.dialogs.Messages(), std::vector<std::string>{"You have new mail"});
+    EXPECT_EQ(factory.pop->calls,
+              (std::vector<std::string>{"Logon", "Retrieve 1", "Delete", "Retrieve 2", "Delete", "Retrieve 3",
+                                        "Delete", "Retrieve 4"}));
+    EXPECT_EQ(suite.settings->ReadSection("Mail").size(), 3u);
 }
 
 }  // namespace

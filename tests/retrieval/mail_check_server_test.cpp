@@ -1,6 +1,7 @@
 // Whole check cycles: the mail check window with the real POP3 control against dovecot on
 // loopback. Timers are ticked by hand; only the server's answers are waited for.
 #include "components/curl_pop_control.h"
+#include "retrieval/fetched_record.h"
 #include "retrieval/form3.h"
 #include "tests/mailstore/mail_suite.h"
 #include "tests/servers/cutting_proxy.h"
@@ -63,12 +64,12 @@ protected:
         for (QTimer* timer : {form_->Timer1, form_->Timer2, form_->Timer3, form_->Timer4})
             timer->setInterval(3600 * 1000);  // ticked below, never by the clock
         QSignalSpy deletes(form_->POP2, &PopControl::DeleteDone);
-        const std::size_t messagesBefore = suite_.dialogs.shown.size();
+        const std::size_t messagesBefore = suite_.dialogs.Messages().size();
         form_->Timer3Tick();
         QElapsedTimer elapsed;
         elapsed.start();
         int handled = 0;
-        while (!form_->Closed() && suite_.dialogs.shown.size() == messagesBefore && elapsed.elapsed() < 60000) {
+        while (!form_->Closed() && suite_.dialogs.Messages().size() == messagesBefore && elapsed.elapsed() < 60000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             if (deletes.count() > handled) {
                 ++handled;
@@ -77,7 +78,7 @@ protected:
                 else if (form_->Timer1->isActive())
                     form_->Timer1Tick();
             }
-            if (form_->Timer1->isActive() && suite_.dialogs.shown.size() == messagesBefore + 1)
+            if (form_->Timer1->isActive() && suite_.dialogs.Messages().size() == messagesBefore + 1)
                 break;
         }
         // The window closes and its control ends the session.
@@ -131,6 +132,46 @@ TEST_F(MailCheckServerTest, ThreeMessagesStoredIndexedAndDeleted)
     EXPECT_EQ(index[1].first, " Ann Lee <ann@exampl.... Two");
     EXPECT_EQ(index[2].first, ".... Three </b>");  // the HTML kind hides its first header line
     EXPECT_TRUE(server_.Messages().empty());
+    // QUIT was confirmed: nothing is left to guard against.
+    EXPECT_TRUE(suite_.settings->ReadSection(kFetchedSection).empty());
+}
+
+TEST_F(MailCheckServerTest, TinyMessageFirstIsStoredAndTheRestFollow)
+{
+    server_.AddMessage("Hi\r\n\r\nx\r\n");  // 10 bytes
+    server_.AddMessage(Mail("Two"));
+    server_.AddMessage(Mail("Three"));
+    RunCycle();
+    EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"You have new mail"});
+    EXPECT_EQ(MailFiles().size(), 3u);
+    EXPECT_EQ(suite_.settings->ReadSection("Mail").size(), 3u);
+    EXPECT_TRUE(server_.Messages().empty());
+}
+
+TEST_F(MailCheckServerTest, LeaveACopyStoresEachMessageOnce)
+{
+    suite_.live.leaveOnServer = true;
+    for (const char* subject : {"One", "Two", "Three"})
+        server_.AddMessage(Mail(subject));
+    RunCycle();
+    EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"You have new mail"});
+    RunCycle();
+    EXPECT_EQ(suite_.dialogs.Messages().size(), 1u);  // nothing new the second time
+    EXPECT_EQ(MailFiles().size(), 3u);
+    EXPECT_EQ(server_.Messages().size(), 3u);
+
+    // A new message is the only one fetched; then, without "Leave a copy", the ones fetched
+    // already are deleted without being stored again.
+    server_.AddMessage(Mail("Four"));
+    RunCycle();
+    EXPECT_EQ(MailFiles().size(), 4u);
+    EXPECT_EQ(server_.Messages().size(), 4u);
+    suite_.live.leaveOnServer = false;
+    RunCycle();
+    EXPECT_EQ(MailFiles().size(), 4u);
+    EXPECT_EQ(suite_.settings->ReadSection("Mail").size(), 4u);
+    EXPECT_TRUE(server_.Messages().empty());
+    EXPECT_TRUE(suite_.settings->ReadSection(kFetchedSection).empty());
 }
 
 TEST_F(MailCheckServerTest, WrongPassword)
@@ -138,8 +179,18 @@ TEST_F(MailCheckServerTest, WrongPassword)
     server_.AddMessage(Mail("Kept"));
     suite_.password = "wrong";
     RunCycle();
-    EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"ERROR (Logon):  224"});
+    EXPECT_EQ(suite_.dialogs.Messages(),
+              std::vector<std::string>{"ERROR (Logon):  224 - The mail server refused the user name or password."});
     EXPECT_EQ(server_.Messages().size(), 1u);
+
+    // The next check asks for the password again.
+    suite_.dialogs.shown.clear();
+    suite_.dialogs.answers = {server_.Password()};
+    RunCycle();
+    ASSERT_FALSE(suite_.dialogs.shown.empty());
+    EXPECT_EQ(suite_.dialogs.shown[0].kind, "masked");
+    EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"You have new mail"});
+    EXPECT_TRUE(server_.Messages().empty());
 }
 
 TEST_F(MailCheckServerTest, UnwritableMailFolderLeavesMailOnServer)

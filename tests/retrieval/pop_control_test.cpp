@@ -91,6 +91,8 @@ TEST_F(PopControlTest, EmptyMailboxAnswers227)
 {
     auto pop = Control();
     EXPECT_EQ(Logon(*pop), 0);
+    EXPECT_EQ(pop->MessageCount, 0);
+    EXPECT_TRUE(pop->UniqueIds.empty());
     EXPECT_EQ(Retrieve(*pop, 1).second, 227);
 }
 
@@ -115,6 +117,40 @@ TEST_F(PopControlTest, RetrievesDeletesAndQuitMakesItFinal)
     EXPECT_EQ(Retrieve(*pop, 4).second, 227);
     pop.reset();
     EXPECT_TRUE(MessagesSettledAt(0).empty());
+}
+
+TEST_F(PopControlTest, UniqueIdsDeleteByNumberAndQuit)
+{
+    for (const char* subject : {"One", "Two", "Three"})
+        server_.AddMessage(Message(subject, "text"));
+    auto pop = Control();
+    ASSERT_EQ(Logon(*pop), 0);
+    EXPECT_EQ(pop->MessageCount, 3);
+    ASSERT_EQ(pop->UniqueIds.size(), 3u);
+    EXPECT_FALSE(pop->UniqueIds[1].empty());
+    EXPECT_NE(pop->UniqueIds[1], pop->UniqueIds[2]);
+
+    QSignalSpy deleted(pop.get(), &PopControl::DeleteDone);
+    pop->DeleteMessage(2);  // never fetched
+    ASSERT_TRUE(deleted.wait(20000));
+    EXPECT_EQ(deleted.at(0).at(0).toInt(), 0);
+
+    // QUIT is answered, and the deletion is final before the control goes.
+    QSignalSpy quit(pop.get(), &PopControl::QuitDone);
+    pop->SetPopCommand(PopControl::Quit);
+    ASSERT_TRUE(quit.wait(20000));
+    EXPECT_EQ(quit.at(0).at(0).toInt(), 0);
+    const auto left = server_.Messages();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[1], Message("Three", "text"));
+
+    // A new session lists the ids the messages kept.
+    auto again = Control();
+    ASSERT_EQ(Logon(*again), 0);
+    EXPECT_EQ(again->MessageCount, 2);
+    ASSERT_EQ(again->UniqueIds.size(), 2u);
+    EXPECT_EQ(again->UniqueIds[1], pop->UniqueIds[1]);
+    EXPECT_EQ(again->UniqueIds[2], pop->UniqueIds[3]);
 }
 
 TEST_F(PopControlTest, DeletionAskedBeforeClosingIsCarriedOut)

@@ -92,14 +92,45 @@ TEST_F(SortingForm3Test, ReplyQueuesTheAutomaticReplyAndStoresTheMessage)
 
 TEST_F(SortingForm3Test, DeleteEndsTheCycleWithoutStoringAndStartsANewOne)
 {
-    suite_.sortRules[1] = {"ship", "Delete", " "};
-    Form3& form = Receive();
-    EXPECT_TRUE(Saw("Mail File Deleted"));
-    EXPECT_EQ(Pop().calls.back(), "Delete");
-    EXPECT_TRUE(form.Closed());
-    EXPECT_EQ(suite_.Count("GetmailBtn"), 1);
-    EXPECT_EQ(MailFileCount(), 0u);
-    EXPECT_EQ(suite_.Count("RefreshMailList"), 0);
+    // "Leave a copy of messages on the server" keeps nothing the user asked to delete.
+    for (const bool leaveOnServer : {false, true}) {
+        SCOPED_TRACE(leaveOnServer);
+        suite_.live.leaveOnServer = leaveOnServer;
+        suite_.calls.clear();
+        suite_.sortRules[1] = {"ship", "Delete", " "};
+        Form3& form = Receive();
+        EXPECT_TRUE(Saw("Mail File Deleted"));
+        EXPECT_EQ(Pop().calls.back(), "Delete");
+        EXPECT_TRUE(form.Closed());
+        EXPECT_EQ(suite_.Count("GetmailBtn"), 1);
+        EXPECT_EQ(MailFileCount(), 0u);
+        EXPECT_EQ(suite_.Count("RefreshMailList"), 0);
+    }
+}
+
+TEST_F(SortingForm3Test, LeaveACopyRunsTheRulesOnceAMessage)
+{
+    suite_.live.leaveOnServer = true;
+    suite_.sortRules[0] = {"Order ####", "Reply", "Thanks."};
+    for (int check = 1; check <= 2; ++check) {
+        SCOPED_TRACE(check);
+        form_ = std::make_unique<Form3>(suite_);
+        suite_.fakes.lookups.back()->addresses = {{"mail.example.org", "192.0.2.10"}};
+        form_->Open();
+        form_->Timer3Tick();
+        Pop().UniqueIds = {{1, "id-1"}};
+        Pop().MessageCount = 1;
+        Pop().FinishLogon(0);
+        if (check == 1) {
+            Pop().Deliver(kMail, 0, static_cast<long>(kMail.size()));
+            EXPECT_EQ(Pop().calls.back(), "Retrieve 2");  // kept on the server, not deleted
+        } else {
+            EXPECT_EQ(Pop().calls.back(), "Retrieve 2");  // fetched before: skipped
+        }
+        Pop().Deliver("", 227, 0);
+    }
+    EXPECT_EQ(suite_.queued.size(), 1u);
+    EXPECT_EQ(MailFileCount(), 1u);
 }
 
 TEST_F(SortingForm3Test, ProgramStartsTheCommandLineWithoutAShell)

@@ -357,5 +357,48 @@ TEST_F(PreferencesTest, BrowseButtonsKeepOrForgetTheLastName)
     }
 }
 
+TEST_F(PreferencesTest, CheckTimerLeavesABusyCheckForTheNextInterval)
+{
+    Start();
+    Form4& f = Prefs();
+    clock_.now.minute = 10;
+    f.Option3->click();
+    f.Option1->click();
+    f.save_btn->click();
+    ASSERT_EQ(f.Text2, "15");
+    suite_->mailCheckBusy = true;
+    clock_.now.minute = 15;
+    f.Timer1Tick();
+    EXPECT_EQ(Checks(), 0);
+    EXPECT_EQ(f.Text2, "20");  // waits for the next interval
+    suite_->mailCheckBusy = false;
+    clock_.now.minute = 20;
+    f.Timer1Tick();
+    EXPECT_EQ(Checks(), 1);
+
+    f.Option2->click();
+    suite_->mailCheckBusy = true;
+    f.Timer1Tick();
+    EXPECT_EQ(Checks(), 1);
+}
+
+TEST_F(PreferencesTest, LeaveACopyIsOffByDefaultAndSaved)
+{
+    Start();
+    EXPECT_EQ(Prefs().Check2->text(), QStringLiteral("Leave a copy of messages on the server"));
+    EXPECT_FALSE(Prefs().Check2->isChecked());
+    EXPECT_FALSE(suite_->Settings().leaveOnServer);
+    Prefs().Check2->click();
+    EXPECT_TRUE(suite_->Settings().leaveOnServer);  // a live setting, before any Save
+    EXPECT_EQ(Stored("LeaveOnServer"), "<absent>");
+    Prefs().save_btn->click();
+    EXPECT_EQ(Stored("LeaveOnServer"), "1");
+    Start();
+    EXPECT_TRUE(Prefs().Check2->isChecked());
+    Prefs().Check2->click();
+    Prefs().save_btn->click();
+    EXPECT_EQ(Stored("LeaveOnServer"), "0");
+}
+
 }  // namespace
 }  // namespace tess

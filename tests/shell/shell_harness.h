@@ -80,6 +80,10 @@ public:
     void ShowAbout() override;
     void Exit() override;
 
+    // What MailCheckBusy answers: a check under way or waiting in one of its boxes.
+    bool mailCheckBusy = false;
+    bool MailCheckBusy() override { return mailCheckBusy; }
+
 private:
     Platform& platform_;
     ComponentFactory& components_;
