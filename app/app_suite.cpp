@@ -258,7 +258,7 @@ void AppSuite::TuneChannel(const std::string& number)
 
 void AppSuite::ChannelPageLoaded(const std::string& address)
 {
-    ChannelOfferPageLoaded(*form1_->Webster1, address, platform_.appFolder, [this]() -> form11& { return Form11(); });
+    ChannelOfferPageLoaded(address, platform_.appFolder, [this]() -> form11& { return Form11(); });
 }
 
 void AppSuite::ShowFtp()
@@ -310,6 +310,23 @@ void AppSuite::Exit()
     // Work in progress stops where it is: the windows close and the event loop ends.
     QApplication::closeAllWindows();
     QCoreApplication::exit(0);
+}
+
+bool AppSuite::ComposerHoldsUnsentText()
+{
+    if (!form2_) {
+        return false;
+    }
+    std::string to;
+    std::string subject;
+    std::string body;
+    ReadComposer(to, subject, body);
+    for (const std::string* text : {&to, &subject, &body}) {
+        if (text->find_first_not_of(" \t\r\n") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace tess

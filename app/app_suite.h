@@ -84,6 +84,7 @@ public:
 
     void ShowAbout() override;
     void Exit() override;
+    bool ComposerHoldsUnsentText() override;
 
 private:
     Platform& platform_;

@@ -20,6 +20,8 @@ public:
                                  const std::string& filter = "") = 0;
     virtual std::string SaveFile(const std::string& title, const std::string& startFolder,
                                  const std::string& filter = "") = 0;
+    // A question with Yes and No buttons (No is the default); true for Yes.
+    virtual bool YesNo(const std::string& text, const std::string& title = "") = 0;
 };
 
 }  // namespace tess

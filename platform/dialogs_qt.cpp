@@ -60,4 +60,15 @@ std::string QtDialogs::SaveFile(const std::string& title, const std::string& sta
     return S(QFileDialog::getSaveFileName(parent_, Q(title), Q(startFolder), Q(filter)));
 }
 
+bool QtDialogs::YesNo(const std::string& text, const std::string& title)
+{
+    QMessageBox box(parent_);
+    box.setText(Q(text));
+    if (!title.empty())
+        box.setWindowTitle(Q(title));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace tess

@@ -21,6 +21,7 @@ public:
                          const std::string& filter = "") override;
     std::string SaveFile(const std::string& title, const std::string& startFolder,
                          const std::string& filter = "") override;
+    bool YesNo(const std::string& text, const std::string& title = "") override;
 
 private:
     QWidget* parent_;

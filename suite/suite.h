@@ -108,6 +108,10 @@ public:
 
     // Ends the program at once: every window closes, nothing is saved and nothing is asked.
     virtual void Exit() = 0;
+
+    // Whether the Write Mail window holds text not yet sent (To, Subject or Body); false while it
+    // has not been made.
+    virtual bool ComposerHoldsUnsentText() { return false; }
 };
 
 }  // namespace tess

@@ -28,6 +28,11 @@ std::string FakeDialogs::MaskedInput(const std::string& prompt, const std::strin
     return Answer("masked", prompt, title);
 }
 
+bool FakeDialogs::YesNo(const std::string& text, const std::string& title)
+{
+    return Answer("yesno", text, title) == "yes";
+}
+
 std::string FakeDialogs::OpenFile(const std::string& title, const std::string&, const std::string&)
 {
     return Answer("open", title, title);

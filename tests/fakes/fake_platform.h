@@ -16,7 +16,7 @@ namespace tess {
 class FakeDialogs : public Dialogs {
 public:
     struct Shown {
-        std::string kind;  // "message", "input", "masked", "open", "save"
+        std::string kind;  // "message", "input", "masked", "open", "save", "yesno"
         std::string text;  // message text or prompt
         std::string title;
     };
@@ -29,6 +29,8 @@ public:
     std::string MaskedInput(const std::string& prompt, const std::string& title) override;
     std::string OpenFile(const std::string& title, const std::string& startFolder, const std::string& filter) override;
     std::string SaveFile(const std::string& title, const std::string& startFolder, const std::string& filter) override;
+    // Yes for the answer "yes"; any other answer, or none, is No.
+    bool YesNo(const std::string& text, const std::string& title) override;
 
     // The texts of the message boxes shown, in order.
     std::vector<std::string> Messages() const;
