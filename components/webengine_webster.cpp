@@ -412,8 +412,15 @@ bool WebEngineWebster::OnNavigationRequest(const QUrl& url, int type, bool isMai
     Q_EMIT LinkFollowed(AddressFromUrl(url), &cancel);
     inNavigationRequest_ = false;
     if (!cancel) {
-        ApplyFileAccess(url);
-        return true;
+        if (!url.isLocalFile() || page_->settings()->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls)) {
+            ApplyFileAccess(url);
+            return true;
+        }
+        // A page without access to local files may not open one either; the user's click still
+        // does: the view loads it itself, as it loads a typed address.
+        inNavigationRequest_ = true;
+        Load(url);
+        inNavigationRequest_ = false;
     }
     if (loadActive_ && url == activeUrl_) {
         state_ = beforeLoad_.state;

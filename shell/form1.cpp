@@ -629,21 +629,19 @@ void Form1::OnDownloadRequested(const std::string&, const std::string& suggested
 
 void Form1::OnDownloadProgress(const std::string& file, long long received, long long total)
 {
+    // Short enough for the title line; how to cancel is in its tooltip.
     const QString name = QString::fromUtf8(BaseName(file));
-    const QString kb = QString::number((received + 1023) / 1024);
     if (total > 0) {
-        Label5->setText(QStringLiteral("Downloading %1: %2% (%3 of %4 KB) - Esc cancels")
-                            .arg(name)
-                            .arg(received * 100 / total)
-                            .arg(kb)
-                            .arg((total + 1023) / 1024));
+        Label5->setText(QStringLiteral("Downloading %1: %2%").arg(name).arg(received * 100 / total));
     } else {
-        Label5->setText(QStringLiteral("Downloading %1: %2 KB - Esc cancels").arg(name, kb));
+        Label5->setText(QStringLiteral("Downloading %1: %2 KB").arg(name).arg((received + 1023) / 1024));
     }
+    Label5->setToolTip(QStringLiteral("Esc cancels the download"));
 }
 
 void Form1::OnDownloadFinished(const std::string& file, bool ok, const std::string& error)
 {
+    Label5->setToolTip(QString());
     const std::string name = BaseName(file);
     if (ok) {
         Label5->setText(QString::fromUtf8("Downloaded " + name));

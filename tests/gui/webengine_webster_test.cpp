@@ -368,6 +368,25 @@ TEST_F(WebEngineWebsterTest, MailSafeModeKeepsScriptsOff)
     ASSERT_TRUE(QTest::qWaitFor([&] { return webster.PageTitle("") == "Scripted"; }, kWaitMs));
 }
 
+TEST_F(WebEngineWebsterTest, OnlyShippedPagesReadLocalFiles)
+{
+    const char reader[] = "<html><head><title>waiting</title></head><body><script>"
+                          "var x = new XMLHttpRequest();"
+                          "try { x.open('GET', 'secret.txt', false); x.send(); document.title = 'read:' + x.responseText; }"
+                          "catch (e) { document.title = 'blocked'; }</script></body></html>";
+    WritePage("secret.txt", "SECRET");
+    WritePage("qhelp.htm", reader);   // a shipped page's name
+    WritePage("reader.htm", reader);  // any other local page
+    webster.SetShippedFolder(appDir);
+    const std::pair<const char*, const char*> cases[] = {
+        {"qhelp.htm", "read:SECRET"}, {"reader.htm", "blocked"}, {"qhelp.htm", "read:SECRET"}};
+    for (const auto& [page, title] : cases) {
+        ASSERT_TRUE(Load(Address(page))) << page;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return webster.PageTitle("") != "waiting"; }, kWaitMs)) << page;
+        EXPECT_EQ(webster.PageTitle(""), title) << page;
+    }
+}
+
 TEST_F(WebEngineWebsterTest, SavesAndShowsThePageSource)
 {
     const std::string file = (appDir + QStringLiteral("/saved.htm")).toUtf8().toStdString();

@@ -489,13 +489,15 @@ TEST_F(MainWindowTest, DownloadAsksWhereShowsProgressAndSaysHowItEnded)
     Q_EMIT view.DownloadRequested("http://example.org/a.zip", "a.zip", &saveAs);
     EXPECT_EQ(saveAs, "/home/u/a.zip");
     Q_EMIT view.DownloadProgress("/home/u/a.zip", 512 * 1024, 2048 * 1024);
-    EXPECT_EQ(Utf8(form.Label5->text()), "Downloading a.zip: 25% (512 of 2048 KB) - Esc cancels");
+    EXPECT_EQ(Utf8(form.Label5->text()), "Downloading a.zip: 25%");
+    EXPECT_EQ(Utf8(form.Label5->toolTip()), "Esc cancels the download");
     Q_EMIT view.DownloadProgress("/home/u/a.zip", 3000, -1);
-    EXPECT_EQ(Utf8(form.Label5->text()), "Downloading a.zip: 3 KB - Esc cancels");
+    EXPECT_EQ(Utf8(form.Label5->text()), "Downloading a.zip: 3 KB");
 
     dialogs_.shown.clear();
     Q_EMIT view.DownloadFinished("/home/u/a.zip", false, "");
     EXPECT_EQ(Utf8(form.Label5->text()), "Download of a.zip cancelled");
+    EXPECT_TRUE(form.Label5->toolTip().isEmpty());
     EXPECT_TRUE(dialogs_.shown.empty());
     Q_EMIT view.DownloadFinished("/home/u/a.zip", false, "Network error");
     EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"The download of a.zip failed: Network error"});
