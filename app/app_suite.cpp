@@ -42,6 +42,7 @@ Form1& AppSuite::CreateMainWindow()
 {
     if (!form1_) {
         form1_ = std::make_unique<Form1>(*this);
+        form1_->StartHomePage();
         // The preferences window is loaded with the main window: start-up fills its boxes.
         form4_ = std::make_unique<Form4>(*this);
         form1_->SetPreferencesWindow(form4_.get());
@@ -202,6 +203,10 @@ Form10& AppSuite::SortingWindow()
 {
     if (!form10_) {
         form10_ = std::make_unique<Form10>(*this);
+        if (sortRulesPending_) {
+            sortRulesPending_ = false;
+            form10_->LoadRules();
+        }
     }
     return *form10_;
 }
@@ -214,11 +219,20 @@ void AppSuite::ShowSorting()
 
 void AppSuite::LoadSortRules()
 {
-    SortingWindow().LoadRules();
+    // The sorting window is made at its first use and reads the rules then; start-up does not
+    // wait for it.
+    if (form10_) {
+        form10_->LoadRules();
+    } else {
+        sortRulesPending_ = true;
+    }
 }
 
 std::array<SortRuleFields, 2> AppSuite::SortRules()
 {
+    if (!form10_ && sortRulesPending_) {
+        SortingWindow();
+    }
     return form10_ ? form10_->Rules() : std::array<SortRuleFields, 2>{};
 }
 

@@ -119,8 +119,8 @@ Form1::Form1(Suite& suite)
     : suite_(suite)
 {
     setWindowTitle(QStringLiteral("Tessarine"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/app-icon.svg")));
     BuildControls();
+    setWindowIcon(QIcon(QStringLiteral(":/icons/app-icon.svg")));
     BuildMenus();
     WireEvents();
 }
@@ -151,7 +151,18 @@ void Form1::BuildControls()
     client_->setPalette(pal);
     client_->installEventFilter(this);
 
-    // Drawn first, so that it lies behind the upper icon row.
+    // The browser view first: making it starts the web engine's processes, which then start up
+    // while the rest of the window is built (StartHomePage loads the start page at once).
+    ComponentFactory& components = suite_.components();
+    browserView_ = components.CreateBrowserView(client_);
+    Webster1 = browserView_.get();
+    mediaBrowser_ = components.CreateFetcher(client_);
+    Webster2 = mediaBrowser_.get();
+    Webster2->Widget()->hide();
+    hostLookup_ = components.CreateHostLookup();
+    GetAdrs1 = hostLookup_.get();
+
+    // Drawn first of the controls, so that it lies behind the upper icon row.
     Command2 = new QPushButton(client_);
     Command2->setFocusPolicy(Qt::NoFocus);
 
@@ -213,15 +224,6 @@ void Form1::BuildControls()
         MailViewIcon(i)->hide();
         MailViewCaption(i)->hide();
     }
-
-    ComponentFactory& components = suite_.components();
-    browserView_ = components.CreateBrowserView(client_);
-    Webster1 = browserView_.get();
-    mediaBrowser_ = components.CreateFetcher(client_);
-    Webster2 = mediaBrowser_.get();
-    Webster2->Widget()->hide();
-    hostLookup_ = components.CreateHostLookup();
-    GetAdrs1 = hostLookup_.get();
 
     Timer7 = new QTimer(this);
     Timer7->setInterval(100);
@@ -417,9 +419,7 @@ void Form1::Load()
     MakeFolder(AppendName(apppath_txt, "queue"));
     QDir::setCurrent(QString::fromUtf8(apppath_txt));
 
-    const std::string startPage = FileAddress(AppendName(apppath_txt, kStartPage));
-    Webster1->SetHomePage(startPage);
-    Webster1->SetPageAddress(startPage);
+    StartHomePage();
     Webster1->Widget()->raise();
 
     SettingsStore& settings = platform.settings;
@@ -447,6 +447,17 @@ void Form1::Load()
                                               "\nTessarine runs with default settings until this is mended.");
         });
     }
+}
+
+void Form1::StartHomePage()
+{
+    if (homePageStarted_) {
+        return;
+    }
+    homePageStarted_ = true;
+    const std::string startPage = FileAddress(AppendName(suite_.platform().appFolder, kStartPage));
+    Webster1->SetHomePage(startPage);
+    Webster1->SetPageAddress(startPage);
 }
 
 void Form1::MoveOldPassword()

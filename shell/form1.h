@@ -36,6 +36,9 @@ public:
 
     // Start-up: folders, start page, channel 1, settings. Runs once before the window first shows.
     void Load();
+    // Loads the start page, once; Load does it too. Called as early as the window exists, so
+    // that the page loads while the other windows of start-up are made.
+    void StartHomePage();
     // Copies the stored settings into the windows that show them and fills the mail list.
     void LoadSettings();
     // The keyring's saved password into the preferences window, once per run (after the start
@@ -192,6 +195,7 @@ private:
     std::string dlog1FileName_;
     bool exitConfirmed_ = false;
     bool savedPasswordRead_ = false;
+    bool homePageStarted_ = false;
     // The browser's keys (Alt+Left, Alt+Right, F5 and Ctrl+R, Esc, Ctrl+L), not in the menus.
     std::vector<QAction*> keyActions_;
 };
