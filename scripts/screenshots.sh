@@ -17,8 +17,9 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 
 # Each test (its target has the same name) and, at the same place, the picture it leaves.
-tests=(app_tessmain compose_screenshot e2e_road channelprog_showone_shot e2e_ftp_shot)
-pictures=(main-window composer mail-check showone ftp)
+tests=(app_tessmain compose_screenshot e2e_road channelprog_showone_shot e2e_ftp_shot shell_browser_gui
+  shell_browser_gui)
+pictures=(main-window composer mail-check showone ftp download tooltip)
 cmake --build "$build" -j "$jobs" --target tessmain showone "${tests[@]}"
 
 mkdir -p "$out"
