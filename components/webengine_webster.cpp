@@ -114,6 +114,7 @@ WebEngineWebster::WebEngineWebster(QWidget* parent, const QString& dataFolder)
         Q_EMIT LinkHover(url.toUtf8().toStdString(), !url.isEmpty());
     });
     connect(profile_.get(), &QWebEngineProfile::downloadRequested, this, &WebEngineWebster::OnDownloadRequested);
+    userDownloadsExisted_ = QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
     // The programs' own folder, where the shipped pages lie beside them.
     SetShippedFolder(QCoreApplication::applicationDirPath());
 }
@@ -548,9 +549,11 @@ void WebEngineWebster::OnDownloadRequested(QWebEngineDownloadRequest* download)
 {
     if (download->page() != page_)
         return;
-    if (!download->isSavePageDownload()) {
-        // A link to a file: the user chooses where it goes. One left unaccepted is cancelled by
-        // the engine, so nothing is dropped anywhere unasked.
+    if (!download->isSavePageDownload() || !savePending_) {
+        // A link to a file, or the page menu's "Save page": the user chooses where it goes. One
+        // left unaccepted is cancelled by the engine, so nothing is dropped anywhere unasked.
+        if (download->isSavePageDownload())
+            download->setSavePageFormat(QWebEngineDownloadRequest::MimeHtmlSaveFormat);
         std::string saveAs;
         Q_EMIT DownloadRequested(AddressFromUrl(download->url()), download->downloadFileName().toUtf8().toStdString(),
                                  &saveAs);
@@ -558,9 +561,7 @@ void WebEngineWebster::OnDownloadRequested(QWebEngineDownloadRequest* download)
             StartDownload(download, QFileInfo(QString::fromUtf8(saveAs)).absoluteFilePath());
         return;
     }
-    // SavePage's own download; any other page download is refused.
-    if (!savePending_)
-        return;
+    // SavePage's own download.
     saveDownload_ = download;
     connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {
         if (!download->isFinished())
@@ -600,6 +601,8 @@ void WebEngineWebster::EndDownload(QWebEngineDownloadRequest* download)
     downloads_.erase(it);
     const QString part = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
     const std::string name = file.toUtf8().toStdString();
+    if (download->isSavePageDownload() && !userDownloadsExisted_)
+        QDir().rmdir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
     if (download->state() != QWebEngineDownloadRequest::DownloadCompleted) {
         QFile::remove(part);
         const bool cancelled = download->state() == QWebEngineDownloadRequest::DownloadCancelled;

@@ -135,6 +135,9 @@ private:
         QString file;
     };
     std::vector<Download> downloads_;
+    // The engine's page saving makes the user's download folder whatever the profile says; one
+    // that was not there when the view was made is taken away again if it stayed empty.
+    bool userDownloadsExisted_ = true;
     void StartDownload(QWebEngineDownloadRequest* download, const QString& file);
     void EndDownload(QWebEngineDownloadRequest* download);
 
