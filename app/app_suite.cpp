@@ -42,6 +42,7 @@ Form1& AppSuite::CreateMainWindow()
 {
     if (!form1_) {
         form1_ = std::make_unique<Form1>(*this);
+        form1_->StartHomePage();
         // The preferences window is loaded with the main window: start-up fills its boxes.
         form4_ = std::make_unique<Form4>(*this);
         form1_->SetPreferencesWindow(form4_.get());
@@ -210,6 +211,10 @@ Form10& AppSuite::SortingWindow()
 {
     if (!form10_) {
         form10_ = std::make_unique<Form10>(*this);
+        if (sortRulesPending_) {
+            sortRulesPending_ = false;
+            form10_->LoadRules();
+        }
     }
     return *form10_;
 }
@@ -222,11 +227,20 @@ void AppSuite::ShowSorting()
 
 void AppSuite::LoadSortRules()
 {
-    SortingWindow().LoadRules();
+    // The sorting window is made at its first use and reads the rules then; start-up does not
+    // wait for it.
+    if (form10_) {
+        form10_->LoadRules();
+    } else {
+        sortRulesPending_ = true;
+    }
 }
 
 std::array<SortRuleFields, 2> AppSuite::SortRules()
 {
+    if (!form10_ && sortRulesPending_) {
+        SortingWindow();
+    }
     return form10_ ? form10_->Rules() : std::array<SortRuleFields, 2>{};
 }
 
@@ -266,7 +280,7 @@ void AppSuite::TuneChannel(const std::string& number)
 
 void AppSuite::ChannelPageLoaded(const std::string& address)
 {
-    ChannelOfferPageLoaded(*form1_->Webster1, address, platform_.appFolder, [this]() -> form11& { return Form11(); });
+    ChannelOfferPageLoaded(address, platform_.appFolder, [this]() -> form11& { return Form11(); });
 }
 
 void AppSuite::ShowFtp()
@@ -330,6 +344,25 @@ bool AppSuite::MailCheckBusy()
 bool AppSuite::MailViewShown()
 {
     return form1_ && form1_->MailViewShown();
+}
+
+// ---- Write Mail window
+
+bool AppSuite::ComposerHoldsUnsentText()
+{
+    if (!form2_) {
+        return false;
+    }
+    std::string to;
+    std::string subject;
+    std::string body;
+    ReadComposer(to, subject, body);
+    for (const std::string* text : {&to, &subject, &body}) {
+        if (text->find_first_not_of(" \t\r\n") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace tess

@@ -85,6 +85,7 @@ public:
 
     void ShowAbout() override;
     void Exit() override;
+    bool ComposerHoldsUnsentText() override;
 
     bool MailCheckBusy() override;
     bool MailViewShown() override;
@@ -94,6 +95,8 @@ private:
     ComponentFactory& components_;
     std::string mailPassword_;
     bool exiting_ = false;
+    // Start-up asked for the sorting rules before the sorting window was made.
+    bool sortRulesPending_ = false;
     std::unique_ptr<Form1> form1_;
     // Mail reading and the mail check window of the cycle in progress (one per cycle).
     void OpenMailCheck();

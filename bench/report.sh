@@ -76,7 +76,7 @@ t = text("startup")
 (m,), (b,) = num(r"tessmain\s+(\d+) ms", t), num(r"bare web view\s+(\d+) ms", t)
 pm, pb = num(r"peak memory tessmain (\d+) MB, bare web view (\d+) MB", t)
 rows.append(("Start-up to start page loaded (median)", f"{m:.0f} ms", f"bare web view {b:.0f} ms",
-             m / b, "≤ 1.2", f"{pm:.0f} MB / {pb:.0f} MB"))
+             m / b, "≤ 1.1", f"{pm:.0f} MB / {pb:.0f} MB"))
 
 t = text("like")
 for line in t.splitlines():

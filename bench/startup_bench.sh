@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up to start page loaded: tessmain against a bare web view program loading the same page,
 # each started ROUNDS times in turn on one virtual display. Prints the medians and their ratio
-# (goal: at most 1.2).
+# (goal: at most 1.1), and the peak memory of each with their ratio (goal: at most 1.1).
 #   bench/startup_bench.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -47,12 +47,13 @@ inner() {
   echo "start-up to start page loaded, median of $rounds:"
   echo "  tessmain            ${m} ms"
   echo "  bare web view       ${b} ms"
-  awk -v m="$m" -v b="$b" 'BEGIN { printf "  ratio tessmain/bare %.2f (goal <= 1.20)\n", m / b }'
+  awk -v m="$m" -v b="$b" 'BEGIN { printf "  ratio tessmain/bare %.2f (goal <= 1.10)\n", m / b }'
   # Peak resident memory of each program's own process (the web engine's helpers not counted).
   local pm pb
   pm=$(/usr/bin/time -f '%M' "$tessmain" --exit-when-loaded 2>&1 >/dev/null | tail -n1)
   pb=$(/usr/bin/time -f '%M' "$bare" "$page" 2>&1 >/dev/null | tail -n1)
   echo "  peak memory tessmain $((pm / 1024)) MB, bare web view $((pb / 1024)) MB"
+  awk -v m="$pm" -v b="$pb" 'BEGIN { printf "  memory ratio %.2f (goal <= 1.10)\n", m / b }'
 }
 
 if [ "${1:-}" = "--inner" ]; then shift; fi

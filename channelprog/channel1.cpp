@@ -275,12 +275,13 @@ void channel1::StopIntroTimers(int last)
 
 void channel1::StartPause(int seconds)
 {
-    pauseEnd_ = IntroClockSeconds(services_.clock.Now()) + seconds;
+    // The steady clock: a wall clock set back while the intro runs would stall it.
+    pauseEnd_ = services_.clock.SteadyMs() + seconds * 1000LL;
 }
 
 bool channel1::PauseEnded()
 {
-    return !pauseEnd_ || IntroClockSeconds(services_.clock.Now()) >= *pauseEnd_;
+    return !pauseEnd_ || services_.clock.SteadyMs() >= *pauseEnd_;
 }
 
 void channel1::Timer1Tick()

@@ -109,7 +109,7 @@ std::vector<int> RowsWithNumber(const std::vector<std::string>& numbers, std::in
 
 bool IsWebAction(const std::string& action)
 {
-    return StartsWithNoCase(action, "HTTP://");
+    return StartsWithNoCase(action, "HTTP://") || StartsWithNoCase(action, "HTTPS://");
 }
 
 bool DirectoryLists(const std::string& directory, const std::string& number, const std::string& name)

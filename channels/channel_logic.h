@@ -23,7 +23,8 @@ std::vector<int> RowsWithText(const std::vector<std::string>& numbers, const std
 // Rows of the number list whose number equals the typed one (007 finds 7).
 std::vector<int> RowsWithNumber(const std::vector<std::string>& numbers, std::int16_t typed);
 
-// An action is a web address when it begins with "HTTP://" in any case; else a command line.
+// An action is a web address when it begins with "HTTP://" or "HTTPS://" in any case; else a
+// command line.
 bool IsWebAction(const std::string& action);
 
 // Whether the directory lists "(number) name", matched with case counted; the typed texts keep

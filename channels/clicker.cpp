@@ -8,6 +8,7 @@
 #include "shell/main_layout.h"
 #include "suite/suite.h"
 
+#include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
@@ -256,8 +257,10 @@ void clicker::ChannelUpClick()
 
 void clicker::RemoveClick()
 {
+    // Only a row the user can see selected is removed; a current row without a selection is not.
     const int row = List2->currentRow();
-    if (row >= 0 && row < List1->count()) {
+    const QListWidgetItem* item = List2->currentItem();
+    if (item != nullptr && item->isSelected() && row < List1->count()) {
         const std::string number = Row(List1, row);
         SettingsStore& settings = suite_.platform().settings;
         settings.DeleteKey("Channels", number);
@@ -276,6 +279,12 @@ void clicker::AddClick()
 
 void clicker::CloseClick()
 {
+    Unload();
+}
+
+void clicker::closeEvent(QCloseEvent* event)
+{
+    event->accept();
     Unload();
 }
 

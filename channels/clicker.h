@@ -69,6 +69,10 @@ Q_SIGNALS:
     // "+" asks for the New Channel Form.
     void NewChannelFormRequested();
 
+protected:
+    // Closing by the window frame unloads the changer, as "&Close" does.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void Unload();
     void Step(int delta);

@@ -5,6 +5,7 @@
 #include "components/component_factory.h"
 #include "components/webster.h"
 #include "platform/dialogs.h"
+#include "platform/launcher.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/settings_store.h"
@@ -120,6 +121,11 @@ form11::form11(Suite& suite, QWidget* parent)
     connect(Command3, &QPushButton::clicked, this, &form11::Command3Click);
     connect(Command4, &QPushButton::clicked, this, &form11::Command4Click);
     connect(Webster1.get(), &Webster::PageLoaded, this, &form11::Webster1PageLoaded);
+
+    Webster2 = suite_.components().CreateFetcher(this);
+    Webster2->Widget()->setGeometry(-4000, -4000, 100, 20);
+    Webster2->Widget()->hide();
+    connect(Webster2.get(), &Webster::PageLoaded, this, &form11::Webster2PageLoaded);
 }
 
 form11::~form11()
@@ -153,7 +159,8 @@ void form11::Command1Click()
 {
     dlog1FileName.clear();
     dlog1FileName = suite_.platform().dialogs.OpenFile("", HomeFolder());
-    Text2->setText(QString::fromUtf8(dlog1FileName));
+    // The action is a command line: a path with blanks is quoted so that it stays one word.
+    Text2->setText(QString::fromUtf8(dlog1FileName.empty() ? dlog1FileName : QuoteCommandWord(dlog1FileName)));
 }
 
 void form11::Command2Click()
@@ -268,20 +275,30 @@ void form11::TakeOffer(const std::vector<std::string>& lines)
     }
 }
 
-void ChannelOfferPageLoaded(Webster& view, const std::string& address, const std::string& workFolder,
+void form11::FetchOffer(const std::string& address)
+{
+    Webster2->SetPageAddress(address);
+}
+
+void form11::Webster2PageLoaded(const std::string& address)
+{
+    const std::string workFile = AppendName(suite_.platform().appFolder, "chandata.txt");
+    std::remove(workFile.c_str());
+    TakeOffer(ThroughWorkFile(workFile, WholeDocument(*Webster2, address)));
+    Webster2->DismissPage(address);
+    if (!Text1->text().isEmpty()) {
+        show();
+        raise();
+    }
+}
+
+void ChannelOfferPageLoaded(const std::string& address, const std::string& workFolder,
                             const std::function<form11&()>& form)
 {
-    const std::string workFile = AppendName(workFolder, "chandata.txt");
+    std::remove(AppendName(workFolder, "chandata.txt").c_str());
     if (IsOfferAddress(address)) {
-        std::remove(workFile.c_str());
-        form11& newChannel = form();
-        newChannel.TakeOffer(ThroughWorkFile(workFile, WholeDocument(view, address)));
-        if (!newChannel.Text1->text().isEmpty()) {
-            newChannel.show();
-            newChannel.raise();
-        }
+        form().FetchOffer(address);
     }
-    std::remove(workFile.c_str());
 }
 
 }  // namespace tess

@@ -36,6 +36,7 @@ public:
     QTextEdit* popup;
     QRadioButton* Option1;  // checked while a lookup is in add mode
     std::unique_ptr<Webster> Webster1;  // fetches the directory, out of sight
+    std::unique_ptr<Webster> Webster2;  // fetches offer pages as the server sent them, out of sight
     std::string dlog1FileName;          // the file dialog's file name
 
     // Event handlers.
@@ -44,6 +45,10 @@ public:
     void Command3Click();
     void Command4Click();
     void Webster1PageLoaded(const std::string& address);
+    // Fetches an offer page's bytes; when they arrive they fill the boxes (TakeOffer) and the
+    // form shows if it then holds a name.
+    void FetchOffer(const std::string& address);
+    void Webster2PageLoaded(const std::string& address);
 
     // Fills the boxes from the lines of a channel offer page; boxes the page does not name keep
     // their text.
@@ -60,9 +65,10 @@ private:
     bool busy_ = false;
 };
 
-// The main window's page arrival: a page whose address offers a channel fills the form (created
-// through form when needed) and shows it. The work file lives in workFolder.
-void ChannelOfferPageLoaded(Webster& view, const std::string& address, const std::string& workFolder,
+// The main window's page arrival: a page whose address offers a channel is fetched again as the
+// server sent it (the view holds only the engine's rendering) and fills the form (created through
+// form when needed). The work file in workFolder is cleared for every page.
+void ChannelOfferPageLoaded(const std::string& address, const std::string& workFolder,
                             const std::function<form11&()>& form);
 
 // The text a number box must hold: a 16-bit channel number.

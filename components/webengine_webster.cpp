@@ -2,9 +2,11 @@
 
 #include "components/web_address.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -19,6 +21,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -111,6 +114,9 @@ WebEngineWebster::WebEngineWebster(QWidget* parent, const QString& dataFolder)
         Q_EMIT LinkHover(url.toUtf8().toStdString(), !url.isEmpty());
     });
     connect(profile_.get(), &QWebEngineProfile::downloadRequested, this, &WebEngineWebster::OnDownloadRequested);
+    userDownloadsExisted_ = QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    // The programs' own folder, where the shipped pages lie beside them.
+    SetShippedFolder(QCoreApplication::applicationDirPath());
 }
 
 WebEngineWebster::~WebEngineWebster()
@@ -199,6 +205,10 @@ void WebEngineWebster::Reload()
 
 void WebEngineWebster::StopLoading()
 {
+    for (const Download& d : std::vector<Download>(downloads_)) {
+        if (d.request && !d.request->isFinished())
+            d.request->cancel();
+    }
     // The user's stop ends the load quietly; the engine's abort that follows is not a failure.
     stopRequested_ = true;
     pendingUrl_.clear();
@@ -360,20 +370,59 @@ void WebEngineWebster::SetMailSafeMode(bool on)
     mailSafe_ = on;
 }
 
+void WebEngineWebster::SetShippedFolder(const QString& folder)
+{
+    shippedFolder_ = AbsoluteFolder(folder);
+}
+
+bool WebEngineWebster::IsShippedPage(const QUrl& url) const
+{
+    if (!url.isLocalFile() || shippedFolder_.isEmpty())
+        return false;
+    const QString path = QDir::cleanPath(url.toLocalFile());
+    const QString prefix = shippedFolder_ + QLatin1Char('/');
+    if (!path.startsWith(prefix))
+        return false;
+    const QString name = path.mid(prefix.size());
+    static const QStringList pages = {QStringLiteral("vantiro.htm"), QStringLiteral("qhelp.htm"),
+                                      QStringLiteral("sample1.htm"), QStringLiteral("sample2.htm")};
+    return pages.contains(name) || name.startsWith(QStringLiteral("channelsite/"));
+}
+
+void WebEngineWebster::ApplyFileAccess(const QUrl& url)
+{
+    // A local page from anywhere else (a download, a saved page, a message) is outside input.
+    page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls,
+                                    !mailSafe_ && IsShippedPage(url));
+}
+
 bool WebEngineWebster::OnNavigationRequest(const QUrl& url, int type, bool isMainFrame)
 {
     // A message does not replace itself: a refresh in stored mail would swap it for another page
     // before it is read.
     if (mailSafe_ && isMainFrame && type == QWebEnginePage::NavigationTypeRedirect)
         return false;
-    if (type != QWebEnginePage::NavigationTypeLinkClicked || !isMainFrame)
+    if (!isMainFrame)
         return true;
+    if (type != QWebEnginePage::NavigationTypeLinkClicked) {
+        ApplyFileAccess(url);
+        return true;
+    }
     bool cancel = false;
     inNavigationRequest_ = true;
     Q_EMIT LinkFollowed(AddressFromUrl(url), &cancel);
     inNavigationRequest_ = false;
-    if (!cancel)
-        return true;
+    if (!cancel) {
+        if (!url.isLocalFile() || page_->settings()->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls)) {
+            ApplyFileAccess(url);
+            return true;
+        }
+        // A page without access to local files may not open one either; the user's click still
+        // does: the view loads it itself, as it loads a typed address.
+        inNavigationRequest_ = true;
+        Load(url);
+        inNavigationRequest_ = false;
+    }
     if (loadActive_ && url == activeUrl_) {
         state_ = beforeLoad_.state;
         loadActive_ = beforeLoad_.active;
@@ -466,6 +515,7 @@ void WebEngineWebster::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         if (loadActive_) {
             loadActive_ = false;
             state_ = Idle;
+            Q_EMIT LoadAborted(AddressOf(url));
         }
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
@@ -474,6 +524,7 @@ void WebEngineWebster::OnLoadingChanged(const QWebEngineLoadingInfo& info)
             if (loadActive_ && (stopRequested_ || url == activeUrl_)) {
                 loadActive_ = false;
                 state_ = Idle;
+                Q_EMIT LoadAborted(AddressOf(url));
             }
             return;
         }
@@ -496,10 +547,21 @@ void WebEngineWebster::OnLoadProgress(int percent)
 
 void WebEngineWebster::OnDownloadRequested(QWebEngineDownloadRequest* download)
 {
-    // Only SavePage's own download is accepted; one left unaccepted is cancelled by the engine,
-    // so links to files do not drop downloads anywhere.
-    if (download->page() != page_ || !savePending_ || !download->isSavePageDownload())
+    if (download->page() != page_)
         return;
+    if (!download->isSavePageDownload() || !savePending_) {
+        // A link to a file, or the page menu's "Save page": the user chooses where it goes. One
+        // left unaccepted is cancelled by the engine, so nothing is dropped anywhere unasked.
+        if (download->isSavePageDownload())
+            download->setSavePageFormat(QWebEngineDownloadRequest::MimeHtmlSaveFormat);
+        std::string saveAs;
+        Q_EMIT DownloadRequested(AddressFromUrl(download->url()), download->downloadFileName().toUtf8().toStdString(),
+                                 &saveAs);
+        if (!saveAs.empty())
+            StartDownload(download, QFileInfo(QString::fromUtf8(saveAs)).absoluteFilePath());
+        return;
+    }
+    // SavePage's own download.
     saveDownload_ = download;
     connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {
         if (!download->isFinished())
@@ -510,6 +572,51 @@ void WebEngineWebster::OnDownloadRequested(QWebEngineDownloadRequest* download)
             saveLoop_->quit();
     });
     download->accept();
+}
+
+void WebEngineWebster::StartDownload(QWebEngineDownloadRequest* download, const QString& file)
+{
+    const QFileInfo target(file);
+    download->setDownloadDirectory(target.absolutePath());
+    download->setDownloadFileName(target.fileName() + QStringLiteral(".part"));
+    downloads_.push_back({download, file});
+    const std::string name = file.toUtf8().toStdString();
+    connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, this, [this, download, name] {
+        Q_EMIT DownloadProgress(name, download->receivedBytes(), download->totalBytes());
+    });
+    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {
+        if (download->isFinished())
+            EndDownload(download);
+    });
+    download->accept();
+}
+
+void WebEngineWebster::EndDownload(QWebEngineDownloadRequest* download)
+{
+    const auto it = std::find_if(downloads_.begin(), downloads_.end(),
+                                 [download](const Download& d) { return d.request == download; });
+    if (it == downloads_.end())
+        return;
+    const QString file = it->file;
+    downloads_.erase(it);
+    const QString part = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+    const std::string name = file.toUtf8().toStdString();
+    if (download->isSavePageDownload() && !userDownloadsExisted_)
+        QDir().rmdir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    if (download->state() != QWebEngineDownloadRequest::DownloadCompleted) {
+        QFile::remove(part);
+        const bool cancelled = download->state() == QWebEngineDownloadRequest::DownloadCancelled;
+        Q_EMIT DownloadFinished(name, false, cancelled ? std::string() : download->interruptReasonString().toUtf8().toStdString());
+        return;
+    }
+    // The chosen file is replaced only by a whole download (the save dialog asked about it).
+    QFile::remove(file);
+    if (!QFile::rename(part, file)) {
+        QFile::remove(part);
+        Q_EMIT DownloadFinished(name, false, "it could not be renamed into place");
+        return;
+    }
+    Q_EMIT DownloadFinished(name, true, std::string());
 }
 
 void WebEngineWebster::CaptureAndAnnounce(const QUrl& url)

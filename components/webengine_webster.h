@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class QDialog;
 class QEventLoop;
@@ -60,6 +61,9 @@ public:
     // Stored mail is outside input: shown with scripts off and without the page reaching other
     // local files. Off restores the web engine's usual settings.
     void SetMailSafeMode(bool on);
+    // The folder whose shipped pages (start page, help, samples, channel site) may read other
+    // local files; every other page may not. The program's folder unless set.
+    void SetShippedFolder(const QString& folder);
 
 private:
     bool OnNavigationRequest(const QUrl& url, int type, bool isMainFrame);
@@ -73,6 +77,9 @@ private:
     std::string AddressOf(const QUrl& url) const;
     bool IsShownAddress(const std::string& address) const;
     bool HasCapturedText(const std::string& address) const;
+    bool IsShippedPage(const QUrl& url) const;
+    // Sets the page's access to local files for the document url is about to become.
+    void ApplyFileAccess(const QUrl& url);
 
     std::shared_ptr<QWebEngineProfile> profile_;
     QPointer<QWebEngineView> view_;
@@ -88,6 +95,7 @@ private:
     QUrl pendingUrl_;
     bool inNavigationRequest_ = false;
     bool mailSafe_ = false;
+    QString shippedFolder_;
     // The load the state describes; events of other loads (aborted ones) do not touch the state.
     QUrl activeUrl_;
     bool loadActive_ = false;
@@ -119,6 +127,19 @@ private:
     bool saveSucceeded_ = false;
     QEventLoop* saveLoop_ = nullptr;
     QPointer<QWebEngineDownloadRequest> saveDownload_;
+
+    // Downloads of links, written under a temporary name beside the chosen file and renamed
+    // into place when complete.
+    struct Download {
+        QPointer<QWebEngineDownloadRequest> request;
+        QString file;
+    };
+    std::vector<Download> downloads_;
+    // The engine's page saving makes the user's download folder whatever the profile says; one
+    // that was not there when the view was made is taken away again if it stayed empty.
+    bool userDownloadsExisted_ = true;
+    void StartDownload(QWebEngineDownloadRequest* download, const QString& file);
+    void EndDownload(QWebEngineDownloadRequest* download);
 
     QPointer<QDialog> historyDialog_;
     QPointer<QPlainTextEdit> sourceWindow_;

@@ -44,6 +44,7 @@ public:
     virtual void GoBack() = 0;
     virtual void GoForward() = 0;
     virtual void Reload() = 0;
+    // Also cancels the downloads in progress.
     virtual void StopLoading() = 0;
     virtual void ShowHistory() = 0;
     virtual void ShowSource() = 0;
@@ -66,6 +67,17 @@ Q_SIGNALS:
     void PageLoaded(const std::string& address);
     // The pointer entered (flag true) or left (flag false) a link.
     void LinkHover(const std::string& address, bool flag);
+    // A load ended without a new page: stopped, replaced, refused or turned into a download. The
+    // page shown before stays.
+    void LoadAborted(const std::string& address);
+    // The page asks to download address (a link the view cannot show, the page menu's "Save
+    // link"). The handler sets *saveAs to the file to write; left empty, nothing is downloaded.
+    void DownloadRequested(const std::string& address, const std::string& suggestedName, std::string* saveAs);
+    // Bytes received so far for the download into file; total is -1 while unknown.
+    void DownloadProgress(const std::string& file, long long received, long long total);
+    // The download into file ended: whole and in place (ok), or cancelled or failed with nothing
+    // left behind; error says why, empty when it was cancelled.
+    void DownloadFinished(const std::string& file, bool ok, const std::string& error);
 };
 
 }  // namespace tess

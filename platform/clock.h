@@ -15,6 +15,9 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual LocalTime Now() = 0;
+    // Milliseconds from an arbitrary start that never goes back (setting the clock does not move
+    // it): for pauses and other spans of time.
+    virtual long long SteadyMs() = 0;
 };
 
 }  // namespace tess

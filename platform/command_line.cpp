@@ -79,4 +79,18 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine)
     return words;
 }
 
+std::string QuoteCommandWord(const std::string& word)
+{
+    if (!word.empty() && word.find_first_of(" \t\r\n\\'\"") == std::string::npos)
+        return word;
+    std::string quoted = "'";
+    for (const char c : word) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
 }  // namespace tess

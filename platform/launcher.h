@@ -20,4 +20,8 @@ public:
 // An unterminated quote runs to the end of the text.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 
+// The word as SplitCommandLine reads it back whole: unchanged when it holds no blank, quote or
+// backslash, else in single quotes.
+std::string QuoteCommandWord(const std::string& word);
+
 }  // namespace tess

@@ -27,6 +27,28 @@ public:
 
     // Empty while the store works; else a short description of the last failure.
     virtual std::string ErrorText() const = 0;
+
+    // Calls that belong together (start-up, a Save): once one of them finds the store locked or
+    // broken, the rest answer at once as a failing store does, instead of each waiting out the
+    // busy timeout again. Bursts may nest; the next burst tries the store afresh.
+    virtual void BeginBurst() {}
+    virtual void EndBurst() {}
+};
+
+// One burst for the lifetime of the object.
+class SettingsBurst {
+public:
+    explicit SettingsBurst(SettingsStore& store)
+        : store_(store)
+    {
+        store_.BeginBurst();
+    }
+    ~SettingsBurst() { store_.EndBurst(); }
+    SettingsBurst(const SettingsBurst&) = delete;
+    SettingsBurst& operator=(const SettingsBurst&) = delete;
+
+private:
+    SettingsStore& store_;
 };
 
 }  // namespace tess

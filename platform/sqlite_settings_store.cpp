@@ -222,16 +222,37 @@ void SqliteSettingsStore::Fail(int code)
         Close();
 }
 
+void SqliteSettingsStore::GiveUp()
+{
+    if (burstDepth_ > 0)
+        burstFailed_ = true;
+}
+
+void SqliteSettingsStore::BeginBurst()
+{
+    ++burstDepth_;
+}
+
+void SqliteSettingsStore::EndBurst()
+{
+    if (burstDepth_ > 0 && --burstDepth_ == 0)
+        burstFailed_ = false;
+}
+
 std::string SqliteSettingsStore::Read(const std::string& section, const std::string& key,
                                       const std::string& defaultValue)
 {
+    if (burstFailed_)
+        return defaultValue;
     const auto start = std::chrono::steady_clock::now();
     std::string value;
     bool found = false;
     for (;;) {
         sqlite3_stmt* s = Prepare(kRead);
-        if (!s)
+        if (!s) {
+            GiveUp();
             return defaultValue;
+        }
         found = false;
         const int rc = Run(s, {&application_, &section, &key}, [&](sqlite3_stmt* row) {
             value = ColumnText(row, 0);
@@ -240,8 +261,10 @@ std::string SqliteSettingsStore::Read(const std::string& section, const std::str
         if (rc == SQLITE_DONE)
             break;
         Fail(rc);
-        if (!RetryAfterBusy(rc, start))
+        if (!RetryAfterBusy(rc, start)) {
+            GiveUp();
             return defaultValue;
+        }
     }
     error_.clear();
     return found ? value : defaultValue;
@@ -249,17 +272,23 @@ std::string SqliteSettingsStore::Read(const std::string& section, const std::str
 
 bool SqliteSettingsStore::Execute(Statement which, std::initializer_list<const std::string*> params)
 {
+    if (burstFailed_)
+        return false;
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         sqlite3_stmt* s = Prepare(which);
-        if (!s)
+        if (!s) {
+            GiveUp();
             return false;
+        }
         const int rc = Run(s, params, NoRows);
         if (rc == SQLITE_DONE)
             break;
         Fail(rc);
-        if (!RetryAfterBusy(rc, start))
+        if (!RetryAfterBusy(rc, start)) {
+            GiveUp();
             return false;
+        }
     }
     error_.clear();
     return true;
@@ -282,20 +311,26 @@ bool SqliteSettingsStore::DeleteSection(const std::string& section)
 
 SettingsStore::Pairs SqliteSettingsStore::ReadSection(const std::string& section)
 {
+    if (burstFailed_)
+        return Pairs();
     const auto start = std::chrono::steady_clock::now();
     Pairs pairs;
     for (;;) {
         sqlite3_stmt* s = Prepare(kReadSection);
-        if (!s)
+        if (!s) {
+            GiveUp();
             return Pairs();
+        }
         pairs.clear();
         const int rc = Run(s, {&application_, &section},
                            [&](sqlite3_stmt* row) { pairs.emplace_back(ColumnText(row, 0), ColumnText(row, 1)); });
         if (rc == SQLITE_DONE)
             break;
         Fail(rc);
-        if (!RetryAfterBusy(rc, start))
+        if (!RetryAfterBusy(rc, start)) {
+            GiveUp();
             return Pairs();
+        }
     }
     error_.clear();
     return pairs;

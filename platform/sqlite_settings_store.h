@@ -33,6 +33,8 @@ public:
     bool DeleteSection(const std::string& section) override;
     Pairs ReadSection(const std::string& section) override;
     std::string ErrorText() const override;
+    void BeginBurst() override;
+    void EndBurst() override;
 
     const std::string& Path() const { return path_; }
 
@@ -50,6 +52,8 @@ private:
     bool Execute(Statement which, std::initializer_list<const std::string*> params);
     // Records the failure of the last call on the connection; closes it unless it was only busy.
     void Fail(int code);
+    // A call has failed for good: the rest of the burst, if one is open, is not tried.
+    void GiveUp();
 
     std::string path_;
     std::string application_;
@@ -57,6 +61,8 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* statements_[kStatementCount] = {};
     std::string error_;
+    int burstDepth_ = 0;
+    bool burstFailed_ = false;
 };
 
 }  // namespace tess

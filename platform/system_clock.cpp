@@ -1,5 +1,6 @@
 #include "platform/system_clock.h"
 
+#include <chrono>
 #include <ctime>
 
 namespace tess {
@@ -18,6 +19,13 @@ LocalTime SystemClock::Now()
     t.minute = tm.tm_min;
     t.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;  // a leap second reads as :59
     return t;
+}
+
+long long SystemClock::SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 }  // namespace tess

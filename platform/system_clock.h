@@ -8,6 +8,7 @@ namespace tess {
 class SystemClock : public Clock {
 public:
     LocalTime Now() override;
+    long long SteadyMs() override;
 };
 
 }  // namespace tess

@@ -17,9 +17,10 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 
 # Each test (its target has the same name) and, at the same place, the picture it leaves; the FTP
-# test leaves a second one, last: the window after a failed request.
-tests=(app_tessmain compose_screenshot e2e_road channelprog_showone_shot e2e_ftp_shot)
-pictures=(main-window composer mail-check showone ftp ftp-failure)
+# test leaves a second one after the first: the window after a failed request.
+tests=(app_tessmain compose_screenshot e2e_road channelprog_showone_shot e2e_ftp_shot e2e_ftp_shot
+  shell_browser_gui shell_browser_gui)
+pictures=(main-window composer mail-check showone ftp ftp-failure download tooltip)
 cmake --build "$build" -j "$jobs" --target tessmain showone "${tests[@]}"
 
 mkdir -p "$out"

@@ -35,6 +35,18 @@ bool UserTypeMatches(const std::string& upper, const UserType& type)
     return type.on && !type.type.empty() && Like(upper, UpperCase(type.type) + "*");
 }
 
+// The upper-case extension of the address's last path segment (no query or fragment).
+std::string ExtensionOf(const std::string& address)
+{
+    std::string path = address.substr(0, address.find_first_of("?#"));
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos) {
+        path = path.substr(slash + 1);
+    }
+    const std::size_t dot = path.rfind('.');
+    return dot == std::string::npos ? std::string() : UpperCase(path.substr(dot + 1));
+}
+
 }  // namespace
 
 std::vector<AddressMatch> ClassifyAddress(const std::string& address, bool link, const std::array<UserType, 4>& types)
@@ -170,7 +182,9 @@ std::string TelephoneHostOf(const std::string& address)
 PlayerChoice ChoosePlayer(const std::string& address, const std::array<std::string, 4>& types)
 {
     const std::string u = UpperCase(address);
-    if (Like(u, "*.RA*")) {
+    // By the extension only: ".ra" inside a host or folder name says nothing about the file.
+    const std::string extension = ExtensionOf(address);
+    if (extension == "RA" || extension == "RAM") {
         return {PlayerRule::RealAudio, 0, ""};
     }
     if (Like(u, "*.VDO*")) {
@@ -193,6 +207,33 @@ PlayerChoice ChoosePlayer(const std::string& address, const std::array<std::stri
         return {PlayerRule::System, 0, "temp.mid"};
     }
     return {};
+}
+
+std::string RealAudioStream(const std::string& content)
+{
+    std::string line = content;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.pop_back();
+    }
+    const std::size_t colon = line.find("://");
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(line[0]))) {
+        return {};
+    }
+    for (std::size_t i = 0; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') {
+            return {};
+        }
+    }
+    if (colon + 3 == line.size()) {
+        return {};
+    }
+    for (const char c : line) {
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) {
+            return {};
+        }
+    }
+    return line;
 }
 
 int NextCheckMinute(int minute, int interval)

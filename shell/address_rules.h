@@ -76,6 +76,11 @@ struct PlayerChoice {
 // The first rule that fits address; user-defined types count whether or not their option is on.
 PlayerChoice ChoosePlayer(const std::string& address, const std::array<std::string, 4>& types);
 
+// The stream address a Real Audio pointer file holds: one line (a line end after it is dropped)
+// that is an address "scheme://...", with no blanks or control characters. Anything else, such as
+// text that a player would take for an option, gives "".
+std::string RealAudioStream(const std::string& content);
+
 // minute + interval, wrapped into the hour.
 int NextCheckMinute(int minute, int interval);
 

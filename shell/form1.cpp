@@ -23,6 +23,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QFont>
@@ -38,6 +39,7 @@
 #include <QTimer>
 
 #include <array>
+#include <optional>
 
 namespace tess {
 
@@ -56,18 +58,33 @@ const char* const kVoiceChatTitle = "Speak Freely";
 // The desktop's default player stands in for the system media player.
 const char* const kSystemPlayer = "xdg-open";
 
+// The last part of a path.
+std::string BaseName(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 const char* const TodaysNewsAddress = "https://apnews.com/";
 const char* const WebSearchAddress = "https://duckduckgo.com/";
 const char* const SharewareAddress = "https://sourceforge.net/directory/";
 
-// A program box names a file, or a bare program name that is looked up on the program path.
+// A program box names a file, or a program (a path or a name looked up on the program path)
+// followed by its own options.
 bool ProgramExists(const std::string& program)
 {
     if (FileExists(program)) {
         return true;
     }
-    return program.find('/') == std::string::npos &&
-           !QStandardPaths::findExecutable(QString::fromUtf8(program)).isEmpty();
+    const std::vector<std::string> words = SplitCommandLine(program);
+    if (words.empty()) {
+        return false;
+    }
+    const std::string& name = words.front();
+    if (name.find('/') != std::string::npos) {
+        return FileExists(name);
+    }
+    return !QStandardPaths::findExecutable(QString::fromUtf8(name)).isEmpty();
 }
 
 void Place(QWidget* widget, const TwipRect& r)
@@ -102,8 +119,8 @@ Form1::Form1(Suite& suite)
     : suite_(suite)
 {
     setWindowTitle(QStringLiteral("Tessarine"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/app-icon.svg")));
     BuildControls();
+    setWindowIcon(QIcon(QStringLiteral(":/icons/app-icon.svg")));
     BuildMenus();
     WireEvents();
 }
@@ -134,7 +151,18 @@ void Form1::BuildControls()
     client_->setPalette(pal);
     client_->installEventFilter(this);
 
-    // Drawn first, so that it lies behind the upper icon row.
+    // The browser view first: making it starts the web engine's processes, which then start up
+    // while the rest of the window is built (StartHomePage loads the start page at once).
+    ComponentFactory& components = suite_.components();
+    browserView_ = components.CreateBrowserView(client_);
+    Webster1 = browserView_.get();
+    mediaBrowser_ = components.CreateFetcher(client_);
+    Webster2 = mediaBrowser_.get();
+    Webster2->Widget()->hide();
+    hostLookup_ = components.CreateHostLookup();
+    GetAdrs1 = hostLookup_.get();
+
+    // Drawn first of the controls, so that it lies behind the upper icon row.
     Command2 = new QPushButton(client_);
     Command2->setFocusPolicy(Qt::NoFocus);
 
@@ -157,12 +185,15 @@ void Form1::BuildControls()
     FileEntryBox = new QLineEdit(client_);
     FileEntryBox->installEventFilter(this);
 
-    Picture1 = new IconButton(QStringLiteral(":/icons/open-folder.svg"), client_);
-    Picture2 = new IconButton(QStringLiteral(":/icons/envelopes.svg"), client_);
-    Picture3 = new IconButton(QStringLiteral(":/icons/letter-sent.svg"), client_);
-    Picture4 = new IconButton(QStringLiteral(":/icons/paperclip-notes.svg"), client_);
-    Picture6 = new IconButton(QStringLiteral(":/icons/road-sign-computer.svg"), client_);
-    Picture5 = new IconButton(QStringLiteral(":/icons/warning-triangle.svg"), client_);
+    // Each icon's tooltip names its command; Tab reaches them in the order of the rows.
+    Picture1 = new IconButton(QStringLiteral(":/icons/open-folder.svg"), QStringLiteral("Open a file (Ctrl+O)"), client_);
+    Picture2 = new IconButton(QStringLiteral(":/icons/envelopes.svg"), QStringLiteral("Get new mail"), client_);
+    Picture3 = new IconButton(QStringLiteral(":/icons/letter-sent.svg"), QStringLiteral("Write mail"), client_);
+    Picture4 = new IconButton(QStringLiteral(":/icons/paperclip-notes.svg"),
+                              QStringLiteral("Mail view / browser view"), client_);
+    Picture6 = new IconButton(QStringLiteral(":/icons/road-sign-computer.svg"), QStringLiteral("Preferences (Ctrl+P)"),
+                              client_);
+    Picture5 = new IconButton(QStringLiteral(":/icons/warning-triangle.svg"), QStringLiteral("Exit (Ctrl+X)"), client_);
 
     for (int i = 0; i < 5; ++i) {
         auto* shape = new QFrame(client_);
@@ -170,18 +201,21 @@ void Form1::BuildControls()
         shape->setStyleSheet(QStringLiteral("QFrame { border: 1px solid white; }"));
         shapes_.push_back(shape);
     }
-    Picture7 = new IconButton(QStringLiteral(":/icons/arrow-left.svg"), client_);
-    Picture9 = new IconButton(QStringLiteral(":/icons/stop-sign.svg"), client_);
+    Picture7 = new IconButton(QStringLiteral(":/icons/arrow-left.svg"), QStringLiteral("Back (Alt+Left)"), client_);
+    Picture9 = new IconButton(QStringLiteral(":/icons/stop-sign.svg"), QStringLiteral("Stop (Esc)"), client_);
     Picture11 = new IconButton(QStringLiteral(":/icons/lightning-red.svg"), client_);
-    Picture10 = new IconButton(QStringLiteral(":/icons/lightning-blue.svg"), client_);
-    noload = new IconButton(QStringLiteral(":/icons/lamp-off.svg"), client_);
-    loadimage = new IconButton(QStringLiteral(":/icons/lamp-on.svg"), client_);
-    Picture8 = new IconButton(QStringLiteral(":/icons/arrow-right.svg"), client_);
+    Picture11->setFocusPolicy(Qt::NoFocus);  // lies under the reload icon and does nothing
+    Picture10 = new IconButton(QStringLiteral(":/icons/lightning-blue.svg"), QStringLiteral("Reload (F5)"), client_);
+    noload = new IconButton(QStringLiteral(":/icons/lamp-off.svg"), QStringLiteral("Images are off: turn them on (Ctrl+I)"),
+                            client_);
+    loadimage = new IconButton(QStringLiteral(":/icons/lamp-on.svg"), QStringLiteral("Images are on: turn them off (Ctrl+I)"),
+                               client_);
+    Picture8 = new IconButton(QStringLiteral(":/icons/arrow-right.svg"), QStringLiteral("Forward (Alt+Right)"), client_);
 
-    open_pic = new IconButton(QStringLiteral(":/icons/open-folder.svg"), client_);
-    reply_pic = new IconButton(QStringLiteral(":/icons/letter-sent.svg"), client_);
-    forward_pic = new IconButton(QStringLiteral(":/icons/envelopes.svg"), client_);
-    delete_pic = new IconButton(QStringLiteral(":/icons/warning-triangle.svg"), client_);
+    open_pic = new IconButton(QStringLiteral(":/icons/open-folder.svg"), QStringLiteral("Open the message"), client_);
+    reply_pic = new IconButton(QStringLiteral(":/icons/letter-sent.svg"), QStringLiteral("Reply to the message"), client_);
+    forward_pic = new IconButton(QStringLiteral(":/icons/envelopes.svg"), QStringLiteral("Forward the message"), client_);
+    delete_pic = new IconButton(QStringLiteral(":/icons/letter-bin.svg"), QStringLiteral("Delete the message"), client_);
     open_txt = MakeCaption(QStringLiteral("Open"), client_);
     reply_txt = MakeCaption(QStringLiteral("Reply"), client_);
     forward_txt = MakeCaption(QStringLiteral("Forward"), client_);
@@ -190,15 +224,6 @@ void Form1::BuildControls()
         MailViewIcon(i)->hide();
         MailViewCaption(i)->hide();
     }
-
-    ComponentFactory& components = suite_.components();
-    browserView_ = components.CreateBrowserView(client_);
-    Webster1 = browserView_.get();
-    mediaBrowser_ = components.CreateFetcher(client_);
-    Webster2 = mediaBrowser_.get();
-    Webster2->Widget()->hide();
-    hostLookup_ = components.CreateHostLookup();
-    GetAdrs1 = hostLookup_.get();
 
     Timer7 = new QTimer(this);
     Timer7->setInterval(100);
@@ -225,11 +250,12 @@ void Form1::BuildMenus()
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     connect(add(file, "&Open", QKeySequence(Qt::CTRL | Qt::Key_O)), &QAction::triggered, this, &Form1::OpenLocalFile);
-    connect(add(file, "&Load", QKeySequence(Qt::CTRL | Qt::Key_L)), &QAction::triggered, this, &Form1::LoadClicked);
+    // Ctrl+L goes to the address box, as in every browser (below).
+    connect(add(file, "&Load"), &QAction::triggered, this, &Form1::LoadClicked);
     connect(add(file, "&Save", QKeySequence(Qt::CTRL | Qt::Key_S)), &QAction::triggered, this, &Form1::SavePageShown);
     file->addSeparator();
     QAction* exitAction = add(file, "&Exit", QKeySequence(Qt::CTRL | Qt::Key_X));
-    connect(exitAction, &QAction::triggered, this, [this] { suite_.Exit(); });
+    connect(exitAction, &QAction::triggered, this, &Form1::ExitClicked);
 
     QMenu* prefs = bar->addMenu(QStringLiteral("&Preferences"));
     connect(add(prefs, "&Configure System", QKeySequence(Qt::CTRL | Qt::Key_P)), &QAction::triggered, this,
@@ -287,6 +313,24 @@ void Form1::BuildMenus()
     help->addSeparator();
     connect(add(help, "&Help ", QKeySequence(Qt::CTRL | Qt::Key_H)), &QAction::triggered, this,
             [this] { Webster1->SetPageAddress(FileAddress(AppendName(apppath_txt, kHelpPage))); });
+
+    // The browser's keys, as users know them from other browsers; they act as the icons do.
+    auto key = [this](std::initializer_list<QKeySequence> keys, auto&& handler) {
+        auto* action = new QAction(this);
+        action->setShortcuts(QList<QKeySequence>(keys));
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, handler);
+        keyActions_.push_back(action);
+    };
+    key({QKeySequence(Qt::ALT | Qt::Key_Left)}, [this] { Webster1->GoBack(); });
+    key({QKeySequence(Qt::ALT | Qt::Key_Right)}, [this] { Webster1->GoForward(); });
+    key({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}, [this] { Webster1->Reload(); });
+    key({QKeySequence(Qt::Key_Escape)}, &Form1::StopIconClicked);
+    key({QKeySequence(Qt::CTRL | Qt::Key_L)}, [this] {
+        FileEntryBox->setFocus(Qt::ShortcutFocusReason);
+        FileEntryBox->selectAll();
+    });
 }
 
 void Form1::WireEvents()
@@ -306,17 +350,28 @@ void Form1::WireEvents()
     connect(Webster2, &Webster::PageLoaded, this, &Form1::ActivatePlugIn);
 
     connect(Picture4, &IconButton::clicked, this, &Form1::ToggleMailView);
-    connect(Picture5, &IconButton::clicked, this, [this] { suite_.Exit(); });
+    connect(Picture5, &IconButton::clicked, this, &Form1::ExitClicked);
     connect(Picture7, &IconButton::clicked, this, [this] { Webster1->GoBack(); });
     connect(Picture8, &IconButton::clicked, this, [this] { Webster1->GoForward(); });
     connect(Picture9, &IconButton::clicked, this, &Form1::StopIconClicked);
     connect(Picture10, &IconButton::clicked, this, [this] { Webster1->Reload(); });
     connect(Command1, &QPushButton::clicked, this, &Form1::EnterAddress);
+    // Tab walks the address box and the icons in the order they stand on the screen.
+    QWidget* order[] = {FileEntryBox, Command1, Picture7, Picture9, Picture10, loadimage, noload, Picture8,
+                        Picture4, Picture3, Picture2, Picture1, Picture6, Picture5,
+                        open_pic, reply_pic, forward_pic, delete_pic};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+    }
     connect(FileEntryBox, &QLineEdit::returnPressed, this, &Form1::EnterAddress);
 
     connect(Webster1, &Webster::PageLoaded, this, &Form1::OnPageLoaded);
     connect(Webster1, &Webster::LinkHover, this, &Form1::OnLinkHover);
     connect(Webster1, &Webster::LinkFollowed, this, &Form1::OnLinkFollowed);
+    connect(Webster1, &Webster::LoadAborted, this, [this] { EndLoadShowingPage(); });
+    connect(Webster1, &Webster::DownloadRequested, this, &Form1::OnDownloadRequested);
+    connect(Webster1, &Webster::DownloadProgress, this, &Form1::OnDownloadProgress);
+    connect(Webster1, &Webster::DownloadFinished, this, &Form1::OnDownloadFinished);
     connect(GetAdrs1, &HostLookup::AddressFound, this, &Form1::OnAddressFound);
 }
 
@@ -364,23 +419,27 @@ void Form1::Load()
     MakeFolder(AppendName(apppath_txt, "queue"));
     QDir::setCurrent(QString::fromUtf8(apppath_txt));
 
-    const std::string startPage = FileAddress(AppendName(apppath_txt, kStartPage));
-    Webster1->SetHomePage(startPage);
-    Webster1->SetPageAddress(startPage);
+    StartHomePage();
     Webster1->Widget()->raise();
 
     SettingsStore& settings = platform.settings;
+    // A locked or broken store costs start-up one busy timeout, not one per setting.
+    std::optional<SettingsBurst> burst(std::in_place, settings);
     if (settings.Read("Channels", "1", "0") == "0") {
         settings.Write("Channels", "1", kFirstChannelName);
-        settings.Write("Chanact", "1", AppendName(apppath_txt, kChannelProgram));
+        // A command line: an application folder with blanks is quoted so that it stays one word.
+        settings.Write("Chanact", "1", QuoteCommandWord(AppendName(apppath_txt, kChannelProgram)));
     }
 
     MoveOldPassword();
     LoadSettings();
 
     Timer7->start();
+    // A start page that never arrives does not keep the saved password away for long.
+    QTimer::singleShot(3000, this, &Form1::ReadSavedPasswordOnce);
 
     const std::string storeError = settings.ErrorText();
+    burst.reset();
     if (!storeError.empty()) {
         // Told once, after the window is up, so that start-up itself never waits on the user.
         QTimer::singleShot(0, this, [this, storeError] {
@@ -388,6 +447,17 @@ void Form1::Load()
                                               "\nTessarine runs with default settings until this is mended.");
         });
     }
+}
+
+void Form1::StartHomePage()
+{
+    if (homePageStarted_) {
+        return;
+    }
+    homePageStarted_ = true;
+    const std::string startPage = FileAddress(AppendName(suite_.platform().appFolder, kStartPage));
+    Webster1->SetHomePage(startPage);
+    Webster1->SetPageAddress(startPage);
 }
 
 void Form1::MoveOldPassword()
@@ -497,8 +567,21 @@ void Form1::StopIconClicked()
     StopLoadIndicator();
 }
 
+void Form1::ReadSavedPasswordOnce()
+{
+    if (savedPasswordRead_ || form4_ == nullptr) {
+        return;
+    }
+    savedPasswordRead_ = true;
+    form4_->ReadSavedPassword();
+}
+
 void Form1::OnPageLoaded(const std::string& address)
 {
+    // After the first page has painted: the keyring may take its time.
+    if (!savedPasswordRead_) {
+        QTimer::singleShot(0, this, &Form1::ReadSavedPasswordOnce);
+    }
     StopLoadIndicator();
     Timer7->stop();
     Label5->setText(QString::fromUtf8(Webster1->PageTitle(address)));
@@ -525,10 +608,61 @@ void Form1::OnLinkFollowed(const std::string& address, bool* cancel)
         }
         *cancel = true;
         if (!ActOnRow(match, address, live, true)) {
-            return;
+            break;
         }
     }
+    if (*cancel) {
+        // Handed to the suite or refused: the view stays where it is and nothing loads there.
+        EndLoadShowingPage();
+        return;
+    }
     Timer4->start();
+}
+
+void Form1::EndLoadShowingPage()
+{
+    StopLoadIndicator();
+    Timer7->stop();
+    Label5->setText(QString::fromUtf8(Webster1->PageTitle("")));
+}
+
+void Form1::OnDownloadRequested(const std::string&, const std::string& suggestedName, std::string* saveAs)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QString::fromUtf8(HomeFolder());
+    }
+    const std::string name = suggestedName.empty() ? std::string("download") : suggestedName;
+    *saveAs = suite_.platform().dialogs.SaveFile("Save As", AppendName(folder.toUtf8().toStdString(), name));
+    Label5->setText(saveAs->empty() ? QStringLiteral("Download cancelled")
+                                    : QStringLiteral("Downloading ") + QString::fromUtf8(BaseName(*saveAs)));
+}
+
+void Form1::OnDownloadProgress(const std::string& file, long long received, long long total)
+{
+    // Short enough for the title line; how to cancel is in its tooltip.
+    const QString name = QString::fromUtf8(BaseName(file));
+    if (total > 0) {
+        Label5->setText(QStringLiteral("Downloading %1: %2%").arg(name).arg(received * 100 / total));
+    } else {
+        Label5->setText(QStringLiteral("Downloading %1: %2 KB").arg(name).arg((received + 1023) / 1024));
+    }
+    Label5->setToolTip(QStringLiteral("Esc cancels the download"));
+}
+
+void Form1::OnDownloadFinished(const std::string& file, bool ok, const std::string& error)
+{
+    Label5->setToolTip(QString());
+    const std::string name = BaseName(file);
+    if (ok) {
+        Label5->setText(QString::fromUtf8("Downloaded " + name));
+        suite_.platform().dialogs.Message("The download is complete: " + file);
+    } else if (error.empty()) {
+        Label5->setText(QString::fromUtf8("Download of " + name + " cancelled"));
+    } else {
+        Label5->setText(QString::fromUtf8("Download of " + name + " failed"));
+        suite_.platform().dialogs.Message("The download of " + name + " failed: " + error);
+    }
 }
 
 void Form1::OnAddressFound(const std::string& text)
@@ -691,8 +825,14 @@ void Form1::ActivatePlugIn(const std::string& address)
             dialogs.Message("Please Configure Real Audio Settings Under Preferences");
             return;
         }
-        // The pointer file's content (a stream address) goes whole, as one argument.
-        if (Launch(program, {content})) {
+        // The pointer file's content goes whole, as one argument, and only when it is a stream
+        // address: anything else could reach the player as an option.
+        const std::string stream = RealAudioStream(content);
+        if (stream.empty()) {
+            dialogs.Message("The Real Audio file does not hold a stream address.");
+            return;
+        }
+        if (Launch(program, {stream})) {
             Text3 = "1";
         }
         return;
@@ -931,8 +1071,34 @@ void Form1::resizeEvent(QResizeEvent* event)
     LayOut();
 }
 
+bool Form1::MayExit()
+{
+    if (exitConfirmed_) {
+        return true;
+    }
+    if (suite_.ComposerHoldsUnsentText() &&
+        !suite_.platform().dialogs.YesNo("Discard the message you are writing?", "Tessarine")) {
+        suite_.ShowComposer();
+        return false;
+    }
+    // Asked once: the windows that close on the way out do not ask again.
+    exitConfirmed_ = true;
+    return true;
+}
+
+void Form1::ExitClicked()
+{
+    if (MayExit()) {
+        suite_.Exit();
+    }
+}
+
 void Form1::closeEvent(QCloseEvent* event)
 {
+    if (!MayExit()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     suite_.Exit();
 }

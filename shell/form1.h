@@ -36,8 +36,14 @@ public:
 
     // Start-up: folders, start page, channel 1, settings. Runs once before the window first shows.
     void Load();
+    // Loads the start page, once; Load does it too. Called as early as the window exists, so
+    // that the page loads while the other windows of start-up are made.
+    void StartHomePage();
     // Copies the stored settings into the windows that show them and fills the mail list.
     void LoadSettings();
+    // The keyring's saved password into the preferences window, once per run (after the start
+    // page, or a few seconds after start-up when it does not come).
+    void ReadSavedPasswordOnce();
     // The preferences window that LoadSettings fills and the first-run prompt shows again.
     void SetPreferencesWindow(Form4* form4);
     // Where the voice chat keystrokes go (the desktop's by default).
@@ -76,6 +82,9 @@ public:
     void UpdatePassword();
     void VoiceChatClicked();
     void StopIconClicked();
+    // Exit from the menu, the icon or the window frame: asks first when Write Mail holds unsent
+    // text (No goes back to it), then ends the program.
+    void ExitClicked();
     Form9* BookmarkWindow() const { return form9_.get(); }
 
     // Timer handlers, public so that tests can tick them.
@@ -113,6 +122,8 @@ public:
     QWidget* MailViewCaption(int n) const;
     // The menu entry with this exact caption, or null.
     QAction* MenuAction(const QString& caption) const;
+    // The browser's keys (Alt+Left, Alt+Right, F5 and Ctrl+R, Esc, Ctrl+L), not in the menus.
+    const std::vector<QAction*>& KeyActions() const { return keyActions_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -125,13 +136,21 @@ private:
     void WireEvents();
     void StartLoadTimers();
     void StopLoadIndicator();
+    // Ends blinking and polling with the title of the page still shown (no load is under way).
+    void EndLoadShowingPage();
     void MoveOldPassword();
     void EnterAddress();
+    bool MayExit();
 
     void OnPageLoaded(const std::string& address);
     void OnLinkHover(const std::string& address, bool flag);
     void OnLinkFollowed(const std::string& address, bool* cancel);
     void OnAddressFound(const std::string& text);
+    // Downloads: where to save (the user's download folder first), progress in the title line,
+    // and the end said.
+    void OnDownloadRequested(const std::string& address, const std::string& suggestedName, std::string* saveAs);
+    void OnDownloadProgress(const std::string& file, long long received, long long total);
+    void OnDownloadFinished(const std::string& file, bool ok, const std::string& error);
     // Carries out one row of the address table; false when a link's handler must end there.
     bool ActOnRow(const AddressMatch& match, const std::string& address, const LiveSettings& live, bool link);
     // Starts a configured client; false (after the message) when none is configured.
@@ -174,6 +193,11 @@ private:
     WindowKeys* windowKeys_ = nullptr;
     // The file dialog's name, kept between uses as the dialog keeps it.
     std::string dlog1FileName_;
+    bool exitConfirmed_ = false;
+    bool savedPasswordRead_ = false;
+    bool homePageStarted_ = false;
+    // The browser's keys (Alt+Left, Alt+Right, F5 and Ctrl+R, Esc, Ctrl+L), not in the menus.
+    std::vector<QAction*> keyActions_;
 };
 
 }  // namespace tess

@@ -101,8 +101,14 @@ Form4::Form4(Suite& suite, QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setInterval(60000);
     connect(Timer1, &QTimer::timeout, this, &Form4::Timer1Tick);
-    // The check timer runs from the moment the window is loaded.
-    Timer1->start();
+    // Checks run only while "Check Email Every:" is on, whatever interval is ticked.
+    connect(Option1, &QCheckBox::toggled, Timer1, [this](bool on) {
+        if (on) {
+            Timer1->start();
+        } else {
+            Timer1->stop();
+        }
+    });
 }
 
 Form4::~Form4() = default;
@@ -142,14 +148,12 @@ void Form4::BuildControls()
     }
     Check1 = new QCheckBox(QStringLiteral("  Save Password (Use With Caution)"), mail);
     mailGrid->addWidget(Check1, row++, 0, 1, 5);
-    Option1 = new QRadioButton(QStringLiteral("Check Email Every:"), mail);
+    Option1 = new QCheckBox(QStringLiteral("Check Email Every:"), mail);
     mailGrid->addWidget(Option1, row++, 0, 1, 5);
     Option2 = new QRadioButton(QStringLiteral("1"), mail);
     Option3 = new QRadioButton(QStringLiteral("5"), mail);
     Option4 = new QRadioButton(QStringLiteral("10"), mail);
     Option5 = new QRadioButton(QStringLiteral("30 minute(s)"), mail);
-    auto* single = new QButtonGroup(this);
-    single->addButton(Option1);
     auto* intervals = new QButtonGroup(this);
     int column = 1;
     for (QRadioButton* option : {Option2, Option3, Option4, Option5}) {
@@ -224,14 +228,14 @@ void Form4::BuildControls()
     connect(save_btn, &QPushButton::clicked, this, &Form4::SaveClicked);
     connect(cancel_btn, &QPushButton::clicked, this, &Form4::CancelClicked);
     connect(Check1, &QCheckBox::clicked, this, &Form4::Check1Clicked);
-    connect(Option1, &QRadioButton::clicked, this, &Form4::Option1Clicked);
+    connect(Option1, &QCheckBox::clicked, this, &Form4::Option1Clicked);
     for (int n = 0; n < 4; ++n) {
         connect(user_option[n], &QRadioButton::clicked, this, [this, n] { UserOptionClicked(n + 1); });
     }
     for (int n = 0; n < 9; ++n) {
         connect(browse_btn[n], &QPushButton::clicked, this, [this, n] { BrowseClicked(n); });
     }
-    for (QRadioButton* option : {Option1, Option2, Option3, Option4, Option5, user_option[0], user_option[1],
+    for (QRadioButton* option : {Option2, Option3, Option4, Option5, user_option[0], user_option[1],
                                  user_option[2], user_option[3]}) {
         option->installEventFilter(this);
     }
@@ -259,14 +263,6 @@ void Form4::LoadFromStore()
 
     SetText(name_txt, read("Name"));
 
-    // The password comes first, so that ticking the box finds it and asks nothing.
-    std::string saved;
-    if (platform.credentials.Read(saved) == CredentialStore::Result::Ok && !saved.empty()) {
-        suite_.MailPassword() = saved;
-        Check1->setChecked(true);
-        Check1Clicked();
-    }
-
     SetText(Text1, read("RealAudio"));
     SetText(Text3, read("VDO"));
     SetText(email_txt, read("Email"));
@@ -286,7 +282,6 @@ void Form4::LoadFromStore()
         if (interval != 1) {
             SetNextCheckFromNow(interval);
         }
-        Timer1->start();
     }
 
     SetText(telnet_txt, read("Telnet"));
@@ -307,6 +302,21 @@ void Form4::LoadFromStore()
         }
     }
     Check2->setChecked(settings.Read(kSection, "LeaveOnServer", "0") == "1");
+}
+
+void Form4::ReadSavedPassword()
+{
+    Platform& platform = suite_.platform();
+    std::string saved;
+    const CredentialStore::Result keyring = platform.credentials.Read(saved);
+    savedPasswordUnknown_ = keyring == CredentialStore::Result::Unavailable;
+    // The password is set first, so that ticking the box finds it and asks nothing.
+    if (keyring == CredentialStore::Result::Ok && !saved.empty()) {
+        if (suite_.MailPassword().empty()) {
+            suite_.MailPassword() = saved;
+        }
+        Check1->setChecked(true);
+    }
 }
 
 LiveSettings Form4::Live() const
@@ -358,6 +368,7 @@ void Form4::SetNextCheckFromNow(int interval)
 
 void Form4::Check1Clicked()
 {
+    savedPasswordUnknown_ = false;
     if (!Check1->isChecked() || !suite_.MailPassword().empty()) {
         return;
     }
@@ -373,7 +384,7 @@ void Form4::Option1Clicked()
 {
     if (TickedInterval() == 0) {
         suite_.platform().dialogs.Message("Please Select Interval");
-        Untick(Option1);
+        Option1->setChecked(false);
         Text2.clear();
     }
 }
@@ -403,16 +414,19 @@ void Form4::BrowseClicked(int n)
     }
     const std::string start = dialogFileName_.empty() ? HomeFolder() : dialogFileName_;
     const std::string chosen = suite_.platform().dialogs.OpenFile("Open", start);
-    if (!chosen.empty()) {
-        dialogFileName_ = chosen;
+    // Cancel leaves the box as it was: a dismissed dialog never changes the configuration.
+    if (chosen.empty()) {
+        return;
     }
-    SetText(boxes[n], dialogFileName_);
+    dialogFileName_ = chosen;
+    SetText(boxes[n], chosen);
 }
 
 void Form4::SaveClicked()
 {
     Platform& platform = suite_.platform();
     SettingsStore& settings = platform.settings;
+    const SettingsBurst burst(settings);
 
     settings.Write(kSection, "Name", Text(name_txt));
 
@@ -426,8 +440,11 @@ void Form4::SaveClicked()
             }
         }
     } else {
-        // Unticked, or ticked with the password emptied since: nothing stays in the keyring.
-        platform.credentials.Remove();
+        // Unticked, or ticked with the password emptied since: nothing stays in the keyring. A
+        // keyring that did not answer at start-up may hold a password the box never showed.
+        if (!savedPasswordUnknown_) {
+            platform.credentials.Remove();
+        }
         if (!Check1->isChecked()) {
             suite_.MailPassword().clear();
         }
@@ -450,13 +467,11 @@ void Form4::SaveClicked()
     if (Option1->isChecked()) {
         const int interval = TickedInterval();
         settings.Write(kSection, "Minutes", std::to_string(interval));
-        Timer1->start();
         if (interval == 5 || interval == 10 || interval == 30) {
             SetNextCheckFromNow(interval);
         }
     } else {
         settings.DeleteKey(kSection, "Minutes");
-        Timer1->stop();
     }
 
     settings.Write(kSection, "Telnet", Text(telnet_txt));
@@ -482,10 +497,12 @@ void Form4::SaveClicked()
 
     hide();
 
-    if (settings.Read(kSection, "Accessed", "0") == "0") {
+    // Asked once per run also when the store cannot keep the mark.
+    if (!firstSaveSeen_ && settings.Read(kSection, "Accessed", "0") == "0") {
         settings.Write(kSection, "Accessed", "FIRST");
         Q_EMIT FirstSaved();
     }
+    firstSaveSeen_ = true;
 }
 
 void Form4::CancelClicked()
@@ -496,6 +513,9 @@ void Form4::CancelClicked()
 
 void Form4::Timer1Tick()
 {
+    if (!Option1->isChecked()) {
+        return;
+    }
     if (Option2->isChecked()) {
         CheckMail();
         return;

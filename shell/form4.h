@@ -27,6 +27,9 @@ public:
 
     // Fills the boxes from the settings store (start-up), ticking what the store says is on.
     void LoadFromStore();
+    // Reads the saved password from the keyring and ticks "Save Password" when there is one. Done
+    // once the start page shows: a keyring still locked at log-in may take its time to answer.
+    void ReadSavedPassword();
     // The boxes as the rest of the program reads them.
     LiveSettings Live() const;
 
@@ -49,7 +52,7 @@ public:
     QLineEdit* popport_txt = nullptr;
     QLineEdit* smtpport_txt = nullptr;
     QCheckBox* Check1 = nullptr;
-    QRadioButton* Option1 = nullptr;
+    QCheckBox* Option1 = nullptr;  // "Check Email Every:"; the check timer runs while it is on
     QRadioButton* Option2 = nullptr;  // 1
     QRadioButton* Option3 = nullptr;  // 5
     QRadioButton* Option4 = nullptr;  // 10
@@ -92,6 +95,10 @@ private:
 
     // Getmail_btn for the check timer, unless a check is still busy.
     void CheckMail();
+    // The keyring did not answer at start-up: what it holds is unknown, and an unticked
+    // "Save Password" then says nothing about it until the user clicks the box.
+    bool savedPasswordUnknown_ = true;
+    bool firstSaveSeen_ = false;
 };
 
 }  // namespace tess

@@ -1,17 +1,26 @@
 #include "shell/icon_button.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace tess {
 
 IconButton::IconButton(const QString& svgResource, QWidget* parent)
     : QLabel(parent)
+    , svgResource_(svgResource)
 {
-    const QSize size(33, 33);
-    setFixedSize(size);
-    setPixmap(QIcon(svgResource).pixmap(size));
+    setFixedSize(QSize(33, 33));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+IconButton::IconButton(const QString& svgResource, const QString& command, QWidget* parent)
+    : IconButton(svgResource, parent)
+{
+    setToolTip(command);
+    setAccessibleName(command);
 }
 
 void IconButton::mouseReleaseEvent(QMouseEvent* event)
@@ -20,6 +29,33 @@ void IconButton::mouseReleaseEvent(QMouseEvent* event)
         Q_EMIT clicked();
     }
     QLabel::mouseReleaseEvent(event);
+}
+
+void IconButton::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (event->modifiers() == Qt::NoModifier &&
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        Q_EMIT clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void IconButton::paintEvent(QPaintEvent* event)
+{
+    if (!drawn_) {
+        drawn_ = true;
+        setPixmap(QIcon(svgResource_).pixmap(size()));
+    }
+    QLabel::paintEvent(event);
+    if (hasFocus()) {
+        // The window is blue: a white dotted frame shows where the keyboard is.
+        QPainter painter(this);
+        QPen pen(Qt::white, 1, Qt::DotLine);
+        painter.setPen(pen);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 }  // namespace tess

@@ -217,19 +217,18 @@ void bank1::PurchaseClicked()
         return;
     }
     if (!bank2_) {
-        bank2_ = std::make_unique<bank2>(this);
+        bank2_ = std::make_unique<bank2>(suite_.platform().dialogs, this);
     }
     bank2_->Text1->setText(QStringLiteral("$") + Text1->text());
     bank2_->show();
     bank2_->raise();
 }
 
+// No account service is connected to the store: nothing is asked for (a password or PIN would go
+// nowhere), no balance is made up and nothing is reported as transferred.
 void bank1::FundsClicked()
 {
-    Dialogs& dialogs = suite_.platform().dialogs;
-    dialogs.MaskedInput("Please Enter Password");
-    dialogs.MaskedInput("Please Enter Your Personal Pin");
-    dialogs.Message("You currently have: $233.76 in your account");
+    suite_.platform().dialogs.Message(kNoAccountService);
 }
 
 void bank1::MerchantClicked()
@@ -238,13 +237,7 @@ void bank1::MerchantClicked()
 
 void bank1::TransferClicked()
 {
-    Dialogs& dialogs = suite_.platform().dialogs;
-    dialogs.Input("Transfer Funds To Account#");
-    dialogs.MaskedInput("Enter Your Password");
-    dialogs.MaskedInput("Enter Your Personal Pin#");
-    dialogs.MaskedInput("Enter Encoding Password");
-    dialogs.Input("Enter Amount To Transfer");
-    dialogs.Message("Funds Transferred");
+    suite_.platform().dialogs.Message(kNoAccountService);
 }
 
 void bank1::CancelClicked()

@@ -1,5 +1,7 @@
 #include "store/bank2.h"
 
+#include "platform/dialogs.h"
+
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,8 +18,9 @@ void Place(QWidget* w, int left, int top, int width, int height)
 
 }  // namespace
 
-bank2::bank2(QWidget* parent)
+bank2::bank2(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , dialogs_(dialogs)
 {
     setWindowTitle(QStringLiteral("Form2"));
     setFixedSize(3615 / 15, 990 / 15);
@@ -39,7 +42,13 @@ bank2::bank2(QWidget* parent)
     Command2 = new QPushButton(QStringLiteral("&Cancel"), this);
     Place(Command2, 1920, 525, 1335, 375);
 
+    connect(Command1, &QPushButton::clicked, this, &bank2::Command1Clicked);
     connect(Command2, &QPushButton::clicked, this, &bank2::Command2Clicked);
+}
+
+void bank2::Command1Clicked()
+{
+    dialogs_.Message(kNoAccountService);
 }
 
 void bank2::Command2Clicked()

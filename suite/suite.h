@@ -117,6 +117,11 @@ public:
     virtual bool MailCheckBusy() { return false; }
     // The main window shows the mail list rather than the browser view.
     virtual bool MailViewShown() { return false; }
+
+    // ---- Write Mail window
+    // Whether the Write Mail window holds text not yet sent (To, Subject or Body); false while it
+    // has not been made.
+    virtual bool ComposerHoldsUnsentText() { return false; }
 };
 
 }  // namespace tess

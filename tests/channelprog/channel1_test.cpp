@@ -1,4 +1,5 @@
 #include "channelprog/channel1.h"
+#include "channelprog/show_logic.h"
 #include "channelprog/sound_player.h"
 #include "channels/channel_addresses.h"
 #include "channels/channel_picture.h"
@@ -63,6 +64,8 @@ protected:
         clock_.now.hour = hour;
         clock_.now.minute = minute;
         clock_.now.second = second;
+        // Time moves on as much on the steady clock, which the pauses follow.
+        clock_.steadyMs = IntroClockSeconds(clock_.now) * 1000;
     }
 
     // Ticks a timer while it runs; how many ticks it took.
@@ -84,14 +87,14 @@ protected:
         TickUntilStopped(w.Timer2, &channel1::Timer2Tick);
         w.Timer3Tick();
         w.Timer4Tick();
-        clock_.now.second += 5;
+        clock_.steadyMs += 5000;
         TickUntilStopped(w.Timer5, &channel1::Timer5Tick);
     }
 
     void RunSloganToEnd()
     {
         channel1& w = *window_;
-        clock_.now.minute += 1;  // well past the slogan's pause
+        clock_.steadyMs += 60000;  // well past the slogan's pause
         TickUntilStopped(w.Timer7, &channel1::Timer7Tick);
         TickUntilStopped(w.Timer8, &channel1::Timer8Tick);
         w.Timer9Tick();
@@ -225,18 +228,21 @@ TEST_F(Channel1Test, IntroRunsStepByStep)
     EXPECT_EQ(Display().loads, (std::vector<std::string>{Welcome()}));
 }
 
-TEST_F(Channel1Test, PausesAcrossTheTurnOfTheYear)
+TEST_F(Channel1Test, PausesFollowTheSteadyClockNotTheWallClock)
 {
     channel1& w = Open();
     clock_.now = {2026, 12, 31, 23, 59, 58};
+    clock_.steadyMs = 1000000;
     TickUntilStopped(w.Timer1, &channel1::Timer1Tick);
     TickUntilStopped(w.Timer2, &channel1::Timer2Tick);
     w.Timer3Tick();
     w.Timer4Tick();
-    clock_.now = {2027, 1, 1, 0, 0, 2};
+    // The wall clock is set back an hour during the 5-second pause: the pause still ends on time.
+    clock_.now = {2026, 12, 31, 22, 59, 58};
+    clock_.steadyMs += 4999;
     w.Timer5Tick();
     EXPECT_EQ(w.Text3Top(), 1680);
-    clock_.now = {2027, 1, 1, 0, 0, 3};
+    clock_.steadyMs += 1;
     w.Timer5Tick();
     EXPECT_EQ(w.Text3Top(), 1580);
 }
@@ -263,7 +269,7 @@ TEST_F(Channel1Test, WelcomePageLeftAloneReplaysTheIntro)
     EXPECT_TRUE(w.Text2->isVisibleTo(&w));
     w.Timer3Tick();
     w.Timer4Tick();
-    clock_.now.second += 5;
+    clock_.steadyMs += 5000;
     EXPECT_EQ(TickUntilStopped(w.Timer5, &channel1::Timer5Tick), 1);
     RunSloganToEnd();
     EXPECT_EQ(sound_.played.size(), 4u);

@@ -63,7 +63,7 @@ TEST(ChannelAction, WebAddressesInAnyCase)
         bool web;
     } cases[] = {
         {"HTTP://example.org/", true}, {"http://example.org/", true}, {"hTtP://x", true},
-        {"https://example.org/", false},  // not the scheme the changer knows: a command line
+        {"https://example.org/", true}, {"HTTPS://EXAMPLE.ORG/", true}, {"httpsx://example.org/", false},
         {"ftp://example.org/", false},  {"/usr/bin/showone", false}, {"HTTP:/", false}, {"", false},
     };
     for (const Case& c : cases) {

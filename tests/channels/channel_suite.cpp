@@ -39,4 +39,9 @@ FakeWebster& ChannelSuite::DirectoryFetcher()
     return static_cast<FakeWebster&>(*suite_->NewChannelForm()->Webster1);
 }
 
+FakeWebster& ChannelSuite::OfferFetcher()
+{
+    return static_cast<FakeWebster&>(*suite_->NewChannelForm()->Webster2);
+}
+
 }  // namespace tess

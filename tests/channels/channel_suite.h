@@ -27,6 +27,8 @@ public:
     FakeWebster& MainView();
     // The New Channel Form's directory fetcher.
     FakeWebster& DirectoryFetcher();
+    // The New Channel Form's fetcher of offer pages.
+    FakeWebster& OfferFetcher();
 
     std::string appFolder;
     std::unique_ptr<SqliteSettingsStore> settings;

@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 #include "tests/channels/channel_suite.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -174,8 +175,9 @@ TEST_F(ClickerTest, WebActionLoadsInTheMainWindowInAnyCase)
     AddChannel("20", "Lower", "http://lower.example/page");
     AddChannel("21", "Upper", "HTTP://UPPER.EXAMPLE/");
     AddChannel("22", "Ftp", "ftp://files.example/");
+    AddChannel("23", "Secure", "Https://secure.example/live");
     clicker& c = Open();
-    for (const char* number : {"20", "21", "22"}) {
+    for (const char* number : {"20", "21", "23", "22"}) {
         c.ShowChanger();
         c.SetReadout(number);
         c.EnterBtnClick();
@@ -183,9 +185,10 @@ TEST_F(ClickerTest, WebActionLoadsInTheMainWindowInAnyCase)
         EXPECT_TRUE(c.Loaded()) << number;
     }
     const auto& loads = t_.MainView().loads;
-    ASSERT_GE(loads.size(), 2u);
-    EXPECT_EQ(loads[loads.size() - 2], "http://lower.example/page");
-    EXPECT_EQ(loads.back(), "HTTP://UPPER.EXAMPLE/");
+    ASSERT_GE(loads.size(), 3u);
+    EXPECT_EQ(loads[loads.size() - 3], "http://lower.example/page");
+    EXPECT_EQ(loads[loads.size() - 2], "HTTP://UPPER.EXAMPLE/");
+    EXPECT_EQ(loads.back(), "Https://secure.example/live");
     // Any other scheme is a command line: tried, and its failure ignored.
     EXPECT_EQ(StartedPrograms(), (std::vector<std::string>{"ftp://files.example/"}));
 }
@@ -236,6 +239,30 @@ TEST_F(ClickerTest, RemoveWithoutSelectionOnlyCloses)
     c.RemoveClick();
     EXPECT_FALSE(c.Loaded());
     EXPECT_EQ(t_.settings->ReadSection("Channels").size(), 1u);
+
+    // A current row whose selection the user cleared is not selected: nothing is deleted.
+    Open();
+    c.List2->setCurrentRow(0);
+    c.List2->clearSelection();
+    ASSERT_EQ(c.List2->currentRow(), 0);
+    c.RemoveClick();
+    EXPECT_EQ(t_.settings->ReadSection("Channels").size(), 1u);
+}
+
+TEST(ChannelOneTest, ActionKeepsAnApplicationFolderWithBlanksWhole)
+{
+    ChannelSuite t;
+    t.appFolder += "/My Apps";
+    ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(t.appFolder)));
+    t.Start();
+    EXPECT_EQ(t.settings->Read("Chanact", "1", ""), "'" + t.appFolder + "/showone'");
+    t.suite().ShowChannels();
+    clicker& c = *t.suite().ChannelChanger();
+    c.SetReadout("1");
+    c.EnterBtnClick();
+    ASSERT_EQ(t.launcher.started.size(), 1u);
+    EXPECT_EQ(t.launcher.started[0].program, t.appFolder + "/showone");
+    EXPECT_TRUE(t.launcher.started[0].arguments.empty());
 }
 
 TEST_F(ClickerTest, HiddenChangerKeepsItsStateUntilUnloaded)
@@ -256,6 +283,16 @@ TEST_F(ClickerTest, HiddenChangerKeepsItsStateUntilUnloaded)
     Open();
     EXPECT_EQ(c.ReadoutText(), "");
     EXPECT_EQ(c.List1->count(), 3);
+
+    // Closed by the window frame: unloaded as by "&Close".
+    c.SetReadout("8");
+    AddChannel("9", "Nine", "/bin/nine");
+    EXPECT_TRUE(c.close());
+    EXPECT_TRUE(c.isHidden());
+    EXPECT_FALSE(c.Loaded());
+    Open();
+    EXPECT_EQ(c.ReadoutText(), "");
+    EXPECT_EQ(c.List1->count(), 4);
 }
 
 TEST_F(ClickerTest, PlusShowsTheNewChannelFormAndUnloads)

@@ -185,20 +185,33 @@ TEST_F(Form11Test, CancelDuringAnAddLookupLeavesTheEmptiedBoxesToBeMatched)
 
 TEST_F(Form11Test, BrowsePutsTheChosenFileIntoTheActionBox)
 {
-    t_.dialogs.answers = {"/usr/local/bin/tv"};
+    t_.dialogs.answers = {"/usr/local/bin/tv", "/home/u/My Programs/tv"};
     form_->Command1Click();
     EXPECT_EQ(Utf8(form_->Text2->text()), "/usr/local/bin/tv");
+    // The action is a command line: a path with blanks is quoted, so it starts as one word.
+    form_->Command1Click();
+    EXPECT_EQ(Utf8(form_->Text2->text()), "'/home/u/My Programs/tv'");
     form_->Command1Click();  // cancelled
     EXPECT_EQ(Utf8(form_->Text2->text()), "");
 }
 
 class OfferTest : public Form11Test {
 protected:
+    // The main view shows the page; the form fetches it again as the server sent it. The view's
+    // own text is the engine's rendering, which never reaches the form.
     void Offer(const std::string& address, const std::string& text)
     {
-        t_.MainView().documents[address] = text;
+        t_.MainView().documents[address] = "<html><body><pre>CHANNEL_NAME: rendered</pre></body></html>";
         t_.MainView().FinishLoad(address);
+        FakeWebster& fetcher = t_.OfferFetcher();
+        fetcher.loads.clear();
         t_.suite().ChannelPageLoaded(address);
+        if (fetcher.loads.empty()) {
+            return;
+        }
+        EXPECT_EQ(fetcher.loads.back(), address);
+        fetcher.documents[address] = text;
+        fetcher.FinishLoad(address);
     }
 };
 
@@ -213,6 +226,18 @@ TEST_F(OfferTest, OfferPageFillsAndShowsTheForm)
     EXPECT_EQ(Utf8(form_->Text3->text()), "44");
     EXPECT_FALSE(FileExists(AppendName(t_.appFolder, "chandata.txt")));
     EXPECT_TRUE(t_.settings->Read("Channels", "44", "0") == "0");  // nothing stored before "&Add Channel"
+    EXPECT_EQ(t_.OfferFetcher().calls.back(), "DismissPage http://shows.example/add_chan.htm");
+}
+
+TEST_F(OfferTest, EntitiesAndLineEndsArriveAsSent)
+{
+    form_->hide();
+    Offer("http://shows.example/add_chan.txt",
+          "CHANNEL_NAME: Tom & Jerry <Live>\nCHANNEL_ACTION: https://tv.example/?a=1&b=2\nCHANNEL_NUMBER: 45\n");
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_EQ(Utf8(form_->Text1->text()), "Tom & Jerry <Live>");
+    EXPECT_EQ(Utf8(form_->Text2->text()), "https://tv.example/?a=1&b=2");
+    EXPECT_EQ(Utf8(form_->Text3->text()), "45");
 }
 
 TEST_F(OfferTest, OfferWithoutANameAndAnEmptyNameBoxIsNotShown)

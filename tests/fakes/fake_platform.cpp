@@ -109,7 +109,8 @@ CredentialStore::Result FakeCredentialStore::Remove()
 
 bool FakeDialogs::YesNo(const std::string& question, const std::string& title)
 {
-    return Answer("yesno", question, title) == "Yes";
+    const std::string answer = Answer("yesno", question, title);
+    return answer == "Yes" || answer == "yes";
 }
 
 }  // namespace tess

@@ -48,6 +48,8 @@ class FakeClock : public Clock {
 public:
     LocalTime now;
     LocalTime Now() override { return now; }
+    long long steadyMs = 0;
+    long long SteadyMs() override { return steadyMs; }
 };
 
 // Records what it was asked to start; starts nothing.

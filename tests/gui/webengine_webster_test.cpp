@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <QWebEngineView>
+#include <QWebEnginePage>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -366,6 +368,48 @@ TEST_F(WebEngineWebsterTest, MailSafeModeKeepsScriptsOff)
     webster.SetMailSafeMode(false);
     webster.Reload();
     ASSERT_TRUE(QTest::qWaitFor([&] { return webster.PageTitle("") == "Scripted"; }, kWaitMs));
+}
+
+TEST_F(WebEngineWebsterTest, OnlyShippedPagesReadLocalFiles)
+{
+    const char reader[] = "<html><head><title>waiting</title></head><body><script>"
+                          "var x = new XMLHttpRequest();"
+                          "try { x.open('GET', 'secret.txt', false); x.send(); document.title = 'read:' + x.responseText; }"
+                          "catch (e) { document.title = 'blocked'; }</script></body></html>";
+    WritePage("secret.txt", "SECRET");
+    WritePage("qhelp.htm", reader);   // a shipped page's name
+    WritePage("reader.htm", reader);  // any other local page
+    webster.SetShippedFolder(appDir);
+    const std::pair<const char*, const char*> cases[] = {
+        {"qhelp.htm", "read:SECRET"}, {"reader.htm", "blocked"}, {"qhelp.htm", "read:SECRET"}};
+    for (const auto& [page, title] : cases) {
+        ASSERT_TRUE(Load(Address(page))) << page;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return webster.PageTitle("") != "waiting"; }, kWaitMs)) << page;
+        EXPECT_EQ(webster.PageTitle(""), title) << page;
+    }
+}
+
+TEST_F(WebEngineWebsterTest, PageMenusSavePageAsksWhereAndSavesWhole)
+{
+    ASSERT_TRUE(Load(Address("start.htm")));
+    const QString target = appDir + QStringLiteral("/kept.mhtml");
+    std::vector<std::string> asked;
+    QObject::connect(&webster, &Webster::DownloadRequested,
+                     [&](const std::string& address, const std::string&, std::string* saveAs) {
+                         asked.push_back(address);
+                         *saveAs = target.toUtf8().toStdString();
+                     });
+    QSignalSpy finished(&webster, &Webster::DownloadFinished);
+    auto* view = qobject_cast<QWebEngineView*>(webster.Widget());
+    ASSERT_NE(view, nullptr);
+    view->page()->triggerAction(QWebEnginePage::SavePage);
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(kWaitMs));
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(finished.at(0).at(1).toBool()) << finished.at(0).at(2).value<std::string>();
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("Start Page"));
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".part")));
 }
 
 TEST_F(WebEngineWebsterTest, SavesAndShowsThePageSource)

@@ -78,5 +78,14 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, SplitCommandLineTable, ::testing::ValuesIn(kCases));
 
+TEST(QuoteCommandWord, PlainWordsStayAndOthersComeBackWhole)
+{
+    EXPECT_EQ(QuoteCommandWord("/opt/tess/showone"), "/opt/tess/showone");
+    EXPECT_EQ(QuoteCommandWord("/home/u/My Apps/showone"), "'/home/u/My Apps/showone'");
+    for (const std::string word : {"/home/u/My Apps/showone", "it's", "a\\b", "say \"hi\"", "tab\there", ""}) {
+        EXPECT_EQ(SplitCommandLine(QuoteCommandWord(word) + " --x"), (Words{word, "--x"})) << word;
+    }
+}
+
 }  // namespace
 }  // namespace tess

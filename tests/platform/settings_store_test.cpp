@@ -465,6 +465,37 @@ TEST_F(SettingsStoreTest, LockedLongerThanTheBusyTimeoutThenReleased)
     EXPECT_EQ(store.ErrorText(), "");
 }
 
+// Start-up and Save are bursts of calls: once one finds the file locked, the rest are not tried
+// (each would wait out the busy timeout again); the next burst tries afresh.
+TEST_F(SettingsStoreTest, BurstStopsTryingAfterTheFirstFailure)
+{
+    {
+        SqliteSettingsStore seed(path);
+        ASSERT_TRUE(seed.Write("Settings", "Name", "Ann"));
+    }
+    Locker locker(path, true);
+    SqliteSettingsStore store(path, kSettingsApplication, kShortBusyMs);
+    {
+        const SettingsBurst burst(store);
+        EXPECT_EQ(store.Read("Settings", "Name", "dflt"), "dflt");
+        locker.Release();
+        // Free now, but this burst has given up on the store.
+        {
+            const SettingsBurst inner(store);
+            EXPECT_EQ(store.Read("Settings", "Name", "dflt"), "dflt");
+        }
+        EXPECT_EQ(store.Read("Settings", "Name", "dflt"), "dflt");
+        EXPECT_FALSE(store.Write("Settings", "Email", "a@x"));
+        EXPECT_TRUE(store.ReadSection("Settings").empty());
+        EXPECT_FALSE(store.DeleteKey("Settings", "Name"));
+        EXPECT_NE(store.ErrorText().find("locked"), std::string::npos) << store.ErrorText();
+    }
+    const SettingsBurst next(store);
+    EXPECT_EQ(store.Read("Settings", "Name", "dflt"), "Ann");
+    EXPECT_TRUE(store.Write("Settings", "Email", "a@x"));
+    EXPECT_EQ(store.ErrorText(), "");
+}
+
 // A file created by another program that still holds it locked (no table yet): the store cannot
 // even create its table, and works once the lock is gone.
 TEST_F(SettingsStoreTest, NewFileLockedAtFirstUseWorksLater)

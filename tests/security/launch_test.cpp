@@ -139,9 +139,10 @@ protected:
 
 TEST_F(MainWindowLaunchTest, PlayersGetExactlyTheirArguments)
 {
+    // One line without blanks: a Real Audio pointer must be a single stream address; the shell's
+    // characters in it must still reach the player untouched.
     const std::string content =
-        "rtsp://stream.example.org/a.ra;touch canary | touch canary && touch canary\n"
-        "$(touch canary) `touch canary` 'single' \"double\" \\ * ~ > canary2\ntouch canary\n";
+        "rtsp://stream.example.org/a.ra;touch${IFS}canary|touch&&$(touch)`touch`'single'\"double\"\\*~>canary2";
     struct Case {
         const char* name;
         const char* address;
@@ -250,9 +251,12 @@ protected:
     {
         const std::string address = "http://shows.example/add_chan.htm";
         auto& view = static_cast<FakeWebster&>(*suite_->MainWindow()->Webster1);
-        view.documents[address] = offer;
         view.FinishLoad(address);
         suite_->ChannelPageLoaded(address);
+        // The form fetches the offer again as the server sent it.
+        auto& offerFetcher = static_cast<FakeWebster&>(*form_->Webster2);
+        offerFetcher.documents[address] = offer;
+        offerFetcher.FinishLoad(address);
         form_->Command2Click();
         auto& fetcher = static_cast<FakeWebster&>(*form_->Webster1);
         const std::string list = ChannelSiteBase(appFolder_) + "channels.txt";

@@ -116,9 +116,32 @@ TEST(AddressRulesTest, PlayerRulesInTheirOrder)
         {"http://e.example.org/a.avi", {PlayerRule::System, 0, "temp.avi"}},
         {"http://e.example.org/a.MID", {PlayerRule::System, 0, "temp.mid"}},
         {"http://e.example.org/a.htm", {PlayerRule::None, 0, ""}},
+        // Real Audio by the extension only, not ".ra" anywhere in the address.
+        {"http://www.radio.example/song.wav", {PlayerRule::System, 0, "temp.wav"}},
+        {"http://r.example.org/a.rar/x.mid", {PlayerRule::System, 0, "temp.mid"}},
+        {"http://r.example.org/Live.RA#t", {PlayerRule::RealAudio, 0, ""}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ChoosePlayer(c.address, types), c.choice) << c.address;
+    }
+}
+
+TEST(AddressRulesTest, RealAudioContentMustBeOneAddress)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"rtsp://stream.example.org/live.rm", "rtsp://stream.example.org/live.rm"},
+        {"pnm://s.example.org/a.ra\r\n", "pnm://s.example.org/a.ra"},
+        {"-o/tmp/x rtsp://s.example.org/", ""},
+        {"--help", ""},
+        {"rtsp://a.example.org/\r\nrtsp://b.example.org/", ""},
+        {"rtsp://s.example.org/a b", ""},
+        {"stream.example.org/a.rm", ""},
+        {"://s.example.org/", ""},
+        {"rtsp://", ""},
+        {"", ""},
+    };
+    for (const auto& [content, stream] : cases) {
+        EXPECT_EQ(RealAudioStream(content), stream) << content;
     }
 }
 

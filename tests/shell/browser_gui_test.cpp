@@ -10,12 +10,23 @@
 #include "tests/components/tiny_http_server.h"
 #include "tests/shell/shell_harness.h"
 
+#include <QCursor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
+#include <QScreen>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 
 namespace tess {
 namespace {
@@ -136,6 +147,184 @@ TEST_F(BrowserGuiTest, GopherLinkIsNotFollowedAndTypedAddressesLoadWithTheirStat
     ASSERT_TRUE(QTest::qWaitFor([&] { return Title() == "Server Error"; }, kWaitMs)) << Title();
     EXPECT_FALSE(form.Timer4->isActive());
     EXPECT_TRUE(form.Timer7->isActive());
+}
+
+// Serves a page of links, a file sent as an attachment and a file that stops halfway.
+class DownloadServer : public QObject {
+public:
+    explicit DownloadServer(QByteArray file)
+        : file_(std::move(file))
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Answer(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    ~DownloadServer() override
+    {
+        for (QTcpSocket* socket : server_.findChildren<QTcpSocket*>())
+            socket->disconnect(this);
+    }
+
+    std::string Address(const char* path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + path;
+    }
+
+private:
+    void Answer(QTcpSocket* socket)
+    {
+        QByteArray& request = requests_[socket];
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        const QByteArray path = request.split(' ').value(1);
+        request.clear();
+        QByteArray head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+        QByteArray body;
+        if (path == "/links.htm") {
+            body = R"(<html><head><title>Downloads</title><style>
+body { margin: 0 }
+a { position: absolute; left: 0; width: 400px; height: 120px; display: block; background: #ddd }
+#file { top: 0 } #slow { top: 150px }
+</style></head><body><a id="file" href="/file.bin">A file</a><a id="slow" href="/slow.bin">A slow file</a>
+</body></html>)";
+            head += "Content-Type: text/html\r\n";
+        } else if (path == "/file.bin" || path == "/slow.bin") {
+            head += "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"" +
+                    path.mid(1) + "\"\r\n";
+            body = file_;
+            if (path == "/slow.bin") {
+                // Announces far more than it sends, then waits: the download stays in progress.
+                head += "Content-Length: " + QByteArray::number(file_.size() * 100) + "\r\n\r\n";
+                socket->write(head);
+                socket->write(file_);
+                return;
+            }
+        } else {
+            head = "HTTP/1.1 404 Not Found\r\nConnection: close\r\n";
+        }
+        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+        socket->write(head + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    QByteArray file_;
+    std::map<QTcpSocket*, QByteArray> requests_;
+};
+
+// Keeps a picture of the main window for the README when TESS_SHOT_DIR names a folder.
+void KeepShot(QWidget& window, const char* name)
+{
+    const QImage shot = window.grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    if (const char* folder = std::getenv("TESS_SHOT_DIR"); folder != nullptr && *folder != '\0') {
+        EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QString::fromUtf8(name)));
+    }
+}
+
+TEST_F(BrowserGuiTest, LinkedFileDownloadsThroughTheDialogAndEscCancels)
+{
+    Form1& form = Form();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Title() == "Gui Start"; }, kWaitMs)) << Title();
+    QByteArray bytes;
+    for (int i = 0; i < 300 * 1024; ++i) {
+        bytes.append(static_cast<char>((i * 131 + i / 977) & 0xff));
+    }
+    DownloadServer server(bytes);
+    form.LoadIntoBrowser(server.Address("/links.htm"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Title() == "Downloads"; }, kWaitMs)) << Title();
+    QWidget* surface = form.Webster1->Widget()->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    const std::string folder = appDir_ + "/saved";
+    ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(folder)));
+    auto savedFiles = [&] { return QDir(QString::fromUtf8(folder)).entryList(QDir::Files); };
+
+    // Refused at the dialog: nothing is written and nothing blinks.
+    dialogs_.answers = {""};
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 60));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs_.shown.empty(); }, kWaitMs));
+    EXPECT_EQ(dialogs_.shown[0].kind, "save");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Timer4->isActive(); }, kWaitMs));
+    QTest::qWait(500);
+    EXPECT_TRUE(savedFiles().isEmpty());
+    EXPECT_EQ(form.Webster1->PageAddress(), server.Address("/links.htm"));
+
+    // Chosen: saved byte for byte under the chosen name, and said.
+    dialogs_.shown.clear();
+    dialogs_.answers = {folder + "/kept.bin"};
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 60));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs_.Messages().empty(); }, kWaitMs)) << Title();
+    EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"The download is complete: " + folder + "/kept.bin"});
+    EXPECT_EQ(ReadFileBytes(folder + "/kept.bin").value_or(""), bytes.toStdString());
+    EXPECT_EQ(savedFiles(), QStringList{QStringLiteral("kept.bin")});
+    EXPECT_FALSE(form.Timer4->isActive());
+
+    // In progress: the title line counts, Esc cancels, nothing is left behind.
+    dialogs_.shown.clear();
+    dialogs_.answers = {folder + "/slow.bin"};
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 210));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Title().rfind("Downloading slow.bin: ", 0) == 0; }, kWaitMs))
+        << Title();
+    EXPECT_EQ(Utf8(form.Label5->toolTip()), "Esc cancels the download");
+    KeepShot(form, "download.png");
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Title() == "Download of slow.bin cancelled"; }, kWaitMs)) << Title();
+    QTest::qWait(500);
+    EXPECT_EQ(savedFiles(), QStringList{QStringLiteral("kept.bin")});
+    EXPECT_TRUE(dialogs_.Messages().empty());
+}
+
+TEST_F(BrowserGuiTest, AltLeftGoesBackAndTheIconsShowTheirNames)
+{
+    Form1& form = Form();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Title() == "Gui Start"; }, kWaitMs)) << Title();
+    TinyHttpServer server;
+    server.Route("/next.htm", {200, "<html><head><title>Next Page</title></head><body>next</body></html>", "", false});
+    form.LoadIntoBrowser(server.Address("/next.htm"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Title() == "Next Page"; }, kWaitMs)) << Title();
+
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Webster1->Widget()->setFocus();
+    QTest::keyClick(&form, Qt::Key_Left, Qt::AltModifier);
+    const std::string start = FileAddress(appDir_ + "/vantiro.htm");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Webster1->PageAddress() == start; }, kWaitMs))
+        << form.Webster1->PageAddress();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Title() == "Gui Start"; }, kWaitMs)) << Title();
+
+    // The pointer rests on the back icon: its tooltip names the command.
+    IconButton* back = nullptr;
+    for (IconButton* icon : form.findChildren<IconButton*>()) {
+        if (icon->toolTip() == QStringLiteral("Back (Alt+Left)")) {
+            back = icon;
+        }
+    }
+    ASSERT_NE(back, nullptr);
+    // The pointer is put on the icon and everything settles; then the help event is what the
+    // pointer resting there sends.
+    const QPoint at = back->rect().center();
+    QCursor::setPos(back->mapToGlobal(at));
+    QTest::qWait(500);
+    QHelpEvent help(QEvent::ToolTip, at, back->mapToGlobal(at));
+    QApplication::sendEvent(back, &help);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, kWaitMs));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Back (Alt+Left)"));
+    // The tooltip is a window of its own: the picture is the screen around the main window.
+    QTest::qWait(50);
+    ASSERT_TRUE(QToolTip::isVisible());
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    ASSERT_FALSE(screen.isNull());
+    if (const char* folder = std::getenv("TESS_SHOT_DIR"); folder != nullptr && *folder != '\0') {
+        EXPECT_TRUE(screen.copy(form.frameGeometry()).save(QString::fromLocal8Bit(folder) +
+                                                           QStringLiteral("/tooltip.png")));
+    }
 }
 
 }  // namespace

@@ -1,16 +1,20 @@
 #include "shell/form1.h"
 #include "shell/form4.h"
+#include "shell/icon_button.h"
 #include "platform/paths.h"
 #include "tests/shell/shell_harness.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace tess {
 namespace {
@@ -142,25 +146,74 @@ TEST_F(DispatchTest, ClickedLinksActOnEveryRow)
         {"http://e.example.org/a.mid?a", {}, {}, false, false, true},
         {"http://e.example.org/next.htm", {}, {}, false, false, true},
     };
+    View().titles["http://e.example.org/shown.htm"] = "Shown Page";
+    View().FinishLoad("http://e.example.org/shown.htm");
     for (const Expect& e : cases) {
         Forget();
         form.Timer4->stop();
         form.Timer7->stop();
+        form.Picture10->hide();
+        form.Label5->setText(QStringLiteral("Connecting"));
         const bool followed = View().FollowLink(e.address);
         Check(e, "link", suite_->calls, dialogs_.Messages(), !launcher_.started.empty(), !Media().loads.empty(),
               followed);
-        EXPECT_TRUE(form.Timer7->isActive()) << e.address;
-        EXPECT_TRUE(form.Timer4->isActive()) << e.address;
+        // Only a link the view follows is a load; one handed to the suite ends the indicator with
+        // the shown page's title.
+        EXPECT_EQ(form.Timer7->isActive(), followed) << e.address;
+        EXPECT_EQ(form.Timer4->isActive(), followed) << e.address;
+        if (!followed) {
+            EXPECT_FALSE(form.Picture10->isHidden()) << e.address;
+            EXPECT_EQ(Utf8(form.Label5->text()), "Shown Page") << e.address;
+        }
     }
 
-    // A telnet link without a client: the message, not followed, and the handler ends before Timer4.
+    // A telnet link without a client: the message, not followed, and nothing left blinking.
     Forget();
     form.Timer4->stop();
     form.Timer7->stop();
     EXPECT_FALSE(View().FollowLink("telnet:bbs.example.org"));
     EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{kTelnetMessage});
-    EXPECT_TRUE(form.Timer7->isActive());
+    EXPECT_FALSE(form.Timer7->isActive());
     EXPECT_FALSE(form.Timer4->isActive());
+}
+
+TEST_F(DispatchTest, ExitAsksFirstWhenWriteMailHoldsUnsentText)
+{
+    struct Case {
+        bool unsent;
+        const char* answer;
+        bool exits;
+    };
+    const Case cases[] = {{false, "", true}, {true, "yes", true}, {true, "no", false}};
+    using Path = std::function<void(Form1&)>;
+    const std::pair<const char*, Path> paths[] = {
+        {"menu", [](Form1& f) { f.MenuAction(QStringLiteral("&Exit"))->trigger(); }},
+        {"icon", [](Form1& f) { f.ExitClicked(); }},
+        {"frame", [](Form1& f) { f.show(); f.close(); }},
+    };
+    for (const auto& [name, path] : paths) {
+        for (const Case& c : cases) {
+            Form1& form = Start();
+            suite_->composerUnsent = c.unsent;
+            Forget();
+            dialogs_.answers = {c.answer};
+            path(form);
+            const std::string trace = std::string(name) + " " + c.answer;
+            if (c.unsent) {
+                ASSERT_EQ(dialogs_.shown.size(), 1u) << trace;
+                EXPECT_EQ(dialogs_.shown[0].kind, "yesno") << trace;
+                EXPECT_EQ(dialogs_.shown[0].text, "Discard the message you are writing?") << trace;
+            } else {
+                EXPECT_TRUE(dialogs_.shown.empty()) << trace;
+            }
+            EXPECT_EQ(suite_->calls, (c.exits ? std::vector<std::string>{"Exit"}
+                                              : std::vector<std::string>{"ShowComposer"}))
+                << trace;
+            if (std::string(name) == "frame") {
+                EXPECT_EQ(form.isVisible(), !c.exits) << trace;
+            }
+        }
+    }
 }
 
 TEST_F(DispatchTest, LoadMenuAsksAndDispatches)

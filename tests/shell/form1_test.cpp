@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "shell/form1.h"
+#include "shell/form4.h"
 #include "shell/form8.h"
 #include "shell/icon_button.h"
 #include "shell/main_layout.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -74,6 +77,13 @@ protected:
     }
 
     FakeWebster& View() { return *components_->views.at(0); }
+
+    // The start page arrives, and what waits for it runs.
+    void StartPageShown()
+    {
+        View().FinishLoad(View().loads.at(0));
+        QApplication::processEvents();
+    }
 
     QTemporaryDir dir_;
     std::string appFolder_;
@@ -159,6 +169,7 @@ TEST_F(MainWindowTest, ClearTextPasswordMovesIntoTheKeyring)
     Settings().Write("Settings", "Text", "s3cret pass");
 
     Start();
+    StartPageShown();
 
     EXPECT_TRUE(credentials_.hasSecret);
     EXPECT_EQ(credentials_.secret, "s3cret pass");
@@ -166,9 +177,17 @@ TEST_F(MainWindowTest, ClearTextPasswordMovesIntoTheKeyring)
     EXPECT_EQ(suite_->MailPassword(), "s3cret pass");
     EXPECT_TRUE(dialogs_.Messages().empty());
 
-    // Found once: a later start finds nothing to move and reads the keyring.
+    // Found once: a later start finds nothing to move and reads the keyring once the start page
+    // has arrived, not before.
     credentials_.secret = "changed since";
     Start();
+    EXPECT_EQ(suite_->MailPassword(), "");
+    EXPECT_FALSE(suite_->PreferencesWindow()->Check1->isChecked());
+    StartPageShown();
+    EXPECT_EQ(suite_->MailPassword(), "changed since");
+    EXPECT_TRUE(suite_->PreferencesWindow()->Check1->isChecked());
+    credentials_.secret = "read once";
+    StartPageShown();
     EXPECT_EQ(suite_->MailPassword(), "changed since");
 }
 
@@ -341,6 +360,151 @@ TEST_F(MainWindowTest, PageArrivalAndLinkHoverSetTheTitleLine)
     EXPECT_TRUE(form.Timer7->isActive());
 }
 
+TEST_F(MainWindowTest, UnsentTextIsAnyTextInToSubjectOrBody)
+{
+    Start();
+    EXPECT_FALSE(suite_->ComposerHoldsUnsentText());
+    EXPECT_EQ(suite_->Composer(), nullptr) << "asking does not make the window";
+    struct Fields {
+        const char* to;
+        const char* subject;
+        const char* body;
+        bool unsent;
+    };
+    const Fields cases[] = {{"", "", "", false},
+                            {" ", "\t", "\r\n", false},
+                            {"jo@example.org", "", "", true},
+                            {"", "Hi", "", true},
+                            {"", "", "Hello", true}};
+    for (const Fields& f : cases) {
+        suite_->FillComposer(f.to, f.subject, f.body);
+        EXPECT_EQ(suite_->ComposerHoldsUnsentText(), f.unsent) << f.to << "|" << f.subject << "|" << f.body;
+    }
+}
+
+TEST_F(MainWindowTest, AbortedLoadEndsTheIndicatorWithTheShownPagesTitle)
+{
+    Form1& form = Start();
+    FakeWebster& view = View();
+    view.titles["http://example.org/"] = "Example Domain";
+    view.FinishLoad("http://example.org/");
+
+    // A link the view follows starts both timers; the engine then gives the load up (a refused
+    // download, say) and the page shown stays.
+    form.Timer4->start();
+    form.Timer7->start();
+    view.status = Webster::Connecting;
+    form.Timer7Tick();
+    EXPECT_EQ(Utf8(form.Label5->text()), "Connecting");
+    form.Picture10->hide();
+    Q_EMIT view.LoadAborted("http://example.org/file.zip");
+    EXPECT_FALSE(form.Timer4->isActive());
+    EXPECT_FALSE(form.Timer7->isActive());
+    EXPECT_FALSE(form.Picture10->isHidden());
+    EXPECT_EQ(Utf8(form.Label5->text()), "Example Domain");
+}
+
+TEST_F(MainWindowTest, BrowserKeysActAsTheIcons)
+{
+    Form1& form = Start();
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    FakeWebster& view = View();
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* call;
+    };
+    const Key keys[] = {{Qt::Key_Left, Qt::AltModifier, "GoBack"},
+                        {Qt::Key_Right, Qt::AltModifier, "GoForward"},
+                        {Qt::Key_F5, Qt::NoModifier, "Reload"},
+                        {Qt::Key_R, Qt::ControlModifier, "Reload"},
+                        {Qt::Key_Escape, Qt::NoModifier, "StopLoading"}};
+    for (const Key& k : keys) {
+        view.calls.clear();
+        form.Timer4->start();
+        QTest::keyClick(&form, k.key, k.modifiers);
+        EXPECT_EQ(view.calls, std::vector<std::string>{k.call}) << k.call;
+    }
+    EXPECT_FALSE(form.Timer4->isActive()) << "Esc stops as the stop icon does";
+
+    // Ctrl+L: to the address box, its text selected for typing over.
+    form.FileEntryBox->setText(QStringLiteral("http://example.org/"));
+    form.List1->setFocus();
+    QTest::keyClick(&form, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(form.FileEntryBox->hasFocus());
+    EXPECT_EQ(form.FileEntryBox->selectedText(), QStringLiteral("http://example.org/"));
+}
+
+TEST_F(MainWindowTest, IconsTakeFocusByTabAndNameTheirCommand)
+{
+    Form1& form = Start();
+    form.ToggleMailView();  // the mail view's icons show too
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    std::vector<IconButton*> reached;
+    form.FileEntryBox->setFocus();
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (auto* icon = qobject_cast<IconButton*>(QApplication::focusWidget())) {
+            if (std::find(reached.begin(), reached.end(), icon) == reached.end()) {
+                reached.push_back(icon);
+            }
+        }
+    }
+    int shown = 0;
+    for (IconButton* icon : form.findChildren<IconButton*>()) {
+        if (icon->isHidden() || icon->toolTip().isEmpty()) {
+            continue;  // the blinking and image pairs show one of two; the hidden one is not reached
+        }
+        ++shown;
+        EXPECT_NE(std::find(reached.begin(), reached.end(), icon), reached.end()) << Utf8(icon->toolTip());
+    }
+    EXPECT_GE(shown, 14);
+    // Space on a focused icon acts as a click.
+    auto* deleteIcon = static_cast<IconButton*>(form.MailViewIcon(3));
+    EXPECT_EQ(Utf8(deleteIcon->toolTip()), "Delete the message");
+    EXPECT_NE(deleteIcon->Picture(), QStringLiteral(":/icons/warning-triangle.svg"));
+    bool clicked = false;
+    QObject::connect(deleteIcon, &IconButton::clicked, [&] { clicked = true; });
+    deleteIcon->setFocus();
+    QTest::keyClick(deleteIcon, Qt::Key_Space);
+    EXPECT_TRUE(clicked);
+}
+
+TEST_F(MainWindowTest, DownloadAsksWhereShowsProgressAndSaysHowItEnded)
+{
+    Form1& form = Start();
+    FakeWebster& view = View();
+    std::string saveAs = "untouched";
+    dialogs_.answers.push_back("");
+    Q_EMIT view.DownloadRequested("http://example.org/a.zip", "a.zip", &saveAs);
+    EXPECT_EQ(saveAs, "");
+    EXPECT_EQ(dialogs_.shown.back().kind, "save");
+    EXPECT_EQ(Utf8(form.Label5->text()), "Download cancelled");
+
+    dialogs_.answers.push_back("/home/u/a.zip");
+    Q_EMIT view.DownloadRequested("http://example.org/a.zip", "a.zip", &saveAs);
+    EXPECT_EQ(saveAs, "/home/u/a.zip");
+    Q_EMIT view.DownloadProgress("/home/u/a.zip", 512 * 1024, 2048 * 1024);
+    EXPECT_EQ(Utf8(form.Label5->text()), "Downloading a.zip: 25%");
+    EXPECT_EQ(Utf8(form.Label5->toolTip()), "Esc cancels the download");
+    Q_EMIT view.DownloadProgress("/home/u/a.zip", 3000, -1);
+    EXPECT_EQ(Utf8(form.Label5->text()), "Downloading a.zip: 3 KB");
+
+    dialogs_.shown.clear();
+    Q_EMIT view.DownloadFinished("/home/u/a.zip", false, "");
+    EXPECT_EQ(Utf8(form.Label5->text()), "Download of a.zip cancelled");
+    EXPECT_TRUE(form.Label5->toolTip().isEmpty());
+    EXPECT_TRUE(dialogs_.shown.empty());
+    Q_EMIT view.DownloadFinished("/home/u/a.zip", false, "Network error");
+    EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"The download of a.zip failed: Network error"});
+    Q_EMIT view.DownloadFinished("/home/u/a.zip", true, "");
+    EXPECT_EQ(dialogs_.Messages().back(), "The download is complete: /home/u/a.zip");
+}
+
 TEST_F(MainWindowTest, MenuBarCaptionsShortcutsAndDisabledEntries)
 {
     Form1& form = Start();
@@ -349,7 +513,7 @@ TEST_F(MainWindowTest, MenuBarCaptionsShortcutsAndDisabledEntries)
         const char* shortcut;
     };
     const Entry entries[] = {
-        {"&Open", "Ctrl+O"}, {"&Load", "Ctrl+L"}, {"&Save", "Ctrl+S"}, {"&Exit", "Ctrl+X"},
+        {"&Open", "Ctrl+O"}, {"&Load", ""}, {"&Save", "Ctrl+S"}, {"&Exit", "Ctrl+X"},
         {"&Configure System", "Ctrl+P"}, {"&Load Images", "Ctrl+I"}, {"&Source ", ""}, {"&History", ""},
         {"&Dismiss Page", ""}, {"&Open Old", ""}, {"&Get New ", ""}, {"&Write ", ""}, {"&Sorting", ""},
         {"&Update Password", ""}, {"&FTP", ""}, {"&Channels", ""}, {"&Today's News", ""},

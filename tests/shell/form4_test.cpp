@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <fstream>
 
 namespace tess {
 namespace {
@@ -44,7 +45,8 @@ TEST_F(PreferencesTest, EmptyStoreShowsBlanksAndTicksNothing)
                                                                       f.Option4, f.Option5}) {
         EXPECT_FALSE(b->isChecked()) << Utf8(b->text());
     }
-    EXPECT_TRUE(f.Timer1->isActive());
+    // No checks while "Check Email Every:" is off.
+    EXPECT_FALSE(f.Timer1->isActive());
     EXPECT_EQ(f.Timer1->interval(), 60000);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("System Preferences"));
     EXPECT_TRUE(dialogs_.shown.empty());
@@ -110,6 +112,20 @@ TEST_F(PreferencesTest, SaveWritesWhatTheBoxesHoldAndTheFirstSaveAsksOnce)
     EXPECT_FALSE(suite_->form1().Timer5->isActive());
 }
 
+TEST_F(PreferencesTest, UnusableStoreAsksTheFirstRunQuestionOncePerRun)
+{
+    const std::string path = Utf8(dir_.path()) + "/broken.sqlite3";
+    std::ofstream(path, std::ios::binary) << std::string(4096, '\x7f');
+    settings_ = std::make_unique<SqliteSettingsStore>(path, kSettingsApplication, 200);
+    Form1& main = Start();
+    Prefs().save_btn->click();
+    EXPECT_TRUE(main.Timer5->isActive());
+    main.Timer5Tick();
+    Prefs().save_btn->click();
+    Prefs().save_btn->click();
+    EXPECT_FALSE(main.Timer5->isActive());
+}
+
 TEST_F(PreferencesTest, CancelKeepsEditsForTheRunButNotTheStore)
 {
     Start();
@@ -138,14 +154,34 @@ TEST_F(PreferencesTest, CheckEmailEveryNeedsAnInterval)
     EXPECT_TRUE(f.Option1->isChecked());
     EXPECT_EQ(dialogs_.Messages().size(), 1u);
 
-    // A click cannot untick an option that is alone in its group; a double-click does.
+    EXPECT_TRUE(f.Timer1->isActive());
+
+    // A check box: a click unticks it, and the check timer stops with it.
     f.Option1->click();
-    EXPECT_TRUE(f.Option1->isChecked());
-    f.show();
-    QTest::mouseDClick(f.Option1, Qt::LeftButton);
     EXPECT_FALSE(f.Option1->isChecked());
+    EXPECT_FALSE(f.Timer1->isActive());
+    f.show();
     QTest::mouseDClick(f.Option3, Qt::LeftButton);
     EXPECT_FALSE(f.Option3->isChecked());
+}
+
+TEST_F(PreferencesTest, IntervalTickedWithCheckingOffStartsNoChecks)
+{
+    Start();
+    Form4& f = Prefs();
+    f.show();
+    f.Option2->click();
+    f.cancel_btn->click();
+    EXPECT_FALSE(f.Timer1->isActive());
+    f.Timer1Tick();
+    EXPECT_EQ(Checks(), 0);
+
+    // Turned on (and kept for the run by Cancel): checks every minute.
+    f.Option1->click();
+    f.cancel_btn->click();
+    EXPECT_TRUE(f.Timer1->isActive());
+    f.Timer1Tick();
+    EXPECT_EQ(Checks(), 1);
 }
 
 TEST_F(PreferencesTest, IntervalFiveCheckTimerAcrossTheHour)
@@ -169,7 +205,7 @@ TEST_F(PreferencesTest, IntervalFiveCheckTimerAcrossTheHour)
     EXPECT_EQ(f.Text2, "13");
 
     // Unticking "Check Email Every:" and saving stops the checks even with 5 still ticked.
-    f.OptionDoubleClicked(f.Option1);
+    f.Option1->click();
     f.save_btn->click();
     EXPECT_EQ(Stored("Minutes"), "<absent>");
     EXPECT_FALSE(f.Timer1->isActive());
@@ -259,6 +295,7 @@ TEST_F(PreferencesTest, SavePasswordBoxPrompts)
 
     // The next start finds it in the keyring, ticks the box and asks nothing.
     Start();
+    StartPageShown();
     EXPECT_TRUE(Prefs().Check1->isChecked());
     EXPECT_EQ(suite_->MailPassword(), "pa55 word");
     EXPECT_EQ(dialogs_.shown.size(), asked);
@@ -341,17 +378,20 @@ TEST_F(PreferencesTest, BrowseButtonsKeepOrForgetTheLastName)
 {
     Start();
     Form4& f = Prefs();
+    f.telnet_txt->setText(QStringLiteral("/usr/bin/telnet"));
+    f.Text3->setText(QStringLiteral("/usr/bin/vdo --fullscreen"));
+    f.open_txt[0]->setText(QStringLiteral("/usr/bin/viewer"));
     dialogs_.answers = {"/usr/bin/gopherc", "", "", "/usr/bin/ra", ""};
-    f.BrowseClicked(0);  // gopher: chosen
-    EXPECT_EQ(f.gopher_txt->text(), QStringLiteral("/usr/bin/gopherc"));
-    f.BrowseClicked(2);  // telnet: cancelled, gets the dialog's last name
-    EXPECT_EQ(f.telnet_txt->text(), QStringLiteral("/usr/bin/gopherc"));
-    f.BrowseClicked(4);  // VDO: starts empty, cancelled: empty
-    EXPECT_TRUE(f.Text3->text().isEmpty());
-    f.BrowseClicked(3);  // Real Audio: chosen
-    EXPECT_EQ(f.Text1->text(), QStringLiteral("/usr/bin/ra"));
-    f.BrowseClicked(5);  // first type's program: cancelled after a choice
-    EXPECT_EQ(f.open_txt[0]->text(), QStringLiteral("/usr/bin/ra"));
+    // Chosen: the box takes the name. Cancelled: the box keeps what it held.
+    const std::pair<int, QLineEdit*> presses[] = {
+        {0, f.gopher_txt}, {2, f.telnet_txt}, {4, f.Text3}, {3, f.Text1}, {5, f.open_txt[0]}};
+    const char* const expected[] = {"/usr/bin/gopherc", "/usr/bin/telnet", "/usr/bin/vdo --fullscreen",
+                                    "/usr/bin/ra", "/usr/bin/viewer"};
+    for (std::size_t i = 0; i < std::size(presses); ++i) {
+        f.BrowseClicked(presses[i].first);
+        EXPECT_EQ(Utf8(presses[i].second->text()), expected[i]) << presses[i].first;
+    }
+    ASSERT_EQ(dialogs_.shown.size(), 5u);
     for (const auto& shown : dialogs_.shown) {
         EXPECT_EQ(shown.kind, "open");
     }
@@ -398,6 +438,33 @@ TEST_F(PreferencesTest, LeaveACopyIsOffByDefaultAndSaved)
     Prefs().Check2->click();
     Prefs().save_btn->click();
     EXPECT_EQ(Stored("LeaveOnServer"), "0");
+}
+
+TEST_F(PreferencesTest, KeyringThatDidNotAnswerKeepsItsPasswordAtSave)
+{
+    credentials_.hasSecret = true;
+    credentials_.secret = "stored";
+    credentials_.available = false;  // locked or slow at start-up
+    Settings().Write("Settings", "Accessed", "FIRST");
+    Start();
+    // Saved before the keyring was even asked, and after it did not answer.
+    credentials_.available = true;
+    Prefs().save_btn->click();
+    EXPECT_TRUE(credentials_.hasSecret);
+    credentials_.available = false;
+    StartPageShown();
+    EXPECT_FALSE(Prefs().Check1->isChecked());
+    credentials_.available = true;
+    Prefs().save_btn->click();
+    EXPECT_TRUE(credentials_.hasSecret);
+    EXPECT_EQ(credentials_.secret, "stored");
+
+    // Ticked and unticked by the user: an answer about the keyring, which Save then carries out.
+    dialogs_.answers.push_back("typed");
+    Prefs().Check1->click();
+    Prefs().Check1->click();
+    Prefs().save_btn->click();
+    EXPECT_FALSE(credentials_.hasSecret);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(MediaTest, EachPlayerRuleWithItsMessage)
         {"Midi", "http://s.example.org/a.mid", nullptr, nullptr, "", {kActivating}, "xdg-open", "temp.mid"},
         {"NothingFits", "http://s.example.org/a.htm", nullptr, nullptr, "", {kActivating}, nullptr, nullptr},
     };
-    const std::string content = "rtsp://stream.example.org/a b; rm -rf ~";
+    const std::string content = "rtsp://stream.example.org/a;rm$(x)&b";
     for (const PlayerCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto resolve = [this](const char* name) {
@@ -155,6 +155,62 @@ TEST_F(MediaTest, PlayerThatCannotStartIsReportedAndLeavesTheFlagEmpty)
     ASSERT_EQ(dialogs_.Messages().size(), 2u);
     EXPECT_EQ(dialogs_.Messages()[1], "The program \"xdg-open\" could not be started.");
     EXPECT_EQ(form.Text3, "");
+}
+
+TEST_F(MediaTest, RealAudioPointerThatIsNotOneAddressStartsNothing)
+{
+    Settings().Write("Settings", "RealAudio", "/opt/ra/player");
+    Form1& form = Start();
+    for (const char* content : {"-o/tmp/owned rtsp://s.example.org/", "--help", "rtsp://a.example.org/\r\n--x",
+                                "s.example.org/a.rm"}) {
+        Forget();
+        Arrive(form, "http://r.example.org/a.ram", content);
+        EXPECT_EQ(dialogs_.Messages(), (std::vector<std::string>{"Activating Plug-In",
+                                                                 "The Real Audio file does not hold a stream address."}))
+            << content;
+        EXPECT_TRUE(launcher_.started.empty()) << content;
+        EXPECT_EQ(form.Text3, "");
+    }
+    // A pointer file's own line end is not part of the address.
+    Forget();
+    Arrive(form, "http://r.example.org/a.ram", "pnm://s.example.org/a.ra\r\n");
+    ASSERT_EQ(launcher_.started.size(), 1u);
+    EXPECT_EQ(launcher_.started[0].arguments, std::vector<std::string>{"pnm://s.example.org/a.ra"});
+}
+
+TEST_F(MediaTest, PlayerWithOptionsIsFoundByItsProgram)
+{
+    struct Case {
+        const char* vdo;  // "@" stands for a program made in the application folder
+        bool found;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"@ --fullscreen --volume 50", true, {"--fullscreen", "--volume", "50"}},
+        {"sh -x", true, {"-x"}},
+        {"/nowhere/player --fullscreen", false, {}},
+        {"no-such-player-here --fullscreen", false, {}},
+    };
+    const std::string player = MakeProgram("vdoplayer");
+    for (const Case& c : cases) {
+        std::string setting = c.vdo;
+        if (setting[0] == '@') {
+            setting = player + setting.substr(1);
+        }
+        Settings().Write("Settings", "VDO", setting);
+        Form1& form = Start();
+        Forget();
+        Arrive(form, "http://v.example.org/c.vdo", "VDO");
+        if (!c.found) {
+            EXPECT_TRUE(launcher_.started.empty()) << c.vdo;
+            EXPECT_EQ(dialogs_.Messages().back(), "Could Not Locate Your VDO Player. Please Check Your Configuration");
+            continue;
+        }
+        ASSERT_EQ(launcher_.started.size(), 1u) << c.vdo;
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(AppFile("vdotemp.vdo"));
+        EXPECT_EQ(launcher_.started[0].arguments, arguments) << c.vdo;
+    }
 }
 
 TEST_F(MediaTest, FetchThatNeverArrivesStartsNothingAndStopResetsThePointer)

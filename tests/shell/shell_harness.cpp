@@ -132,6 +132,12 @@ Form1& ShellTest::Start()
     return suite_->form1();
 }
 
+void ShellTest::StartPageShown()
+{
+    View().FinishLoad(View().loads.at(0));
+    QCoreApplication::processEvents();
+}
+
 std::string ShellTest::AppFile(const std::string& name) const
 {
     return appFolder_ + "/" + name;

@@ -79,6 +79,9 @@ public:
     void OpenStore(const std::string& address) override;
     void ShowAbout() override;
     void Exit() override;
+    bool ComposerHoldsUnsentText() override { return composerUnsent; }
+    // What ComposerHoldsUnsentText answers.
+    bool composerUnsent = false;
 
     // What MailCheckBusy answers: a check under way or waiting in one of its boxes.
     bool mailCheckBusy = false;
@@ -103,6 +106,8 @@ protected:
     Form1& Start();
     FakeWebster& View() { return *components_->views.at(0); }
     FakeWebster& Media() { return *components_->fetchers.at(0); }
+    // The start page arrives, and what waits for it (the keyring read) runs.
+    void StartPageShown();
     // The path of a file in the application folder.
     std::string AppFile(const std::string& name) const;
     // Makes an executable file in the application folder and gives its path.

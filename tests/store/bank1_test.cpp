@@ -218,8 +218,11 @@ TEST_F(StoreTest, PurchaseShowsTheTotalWindowWithTheNewestTotal)
     store_->Command4->click();
     EXPECT_EQ(store_->TotalWindow(), total);
     EXPECT_EQ(Utf8(total->Text1->text()), "$19");
+    // Nothing can be bought: the window says so and stays.
+    dialogs_.shown.clear();
     total->Command1->click();
     EXPECT_TRUE(total->isVisible());
+    EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{kNoAccountService});
     total->Command2->click();
     EXPECT_FALSE(total->isVisible());
     EXPECT_EQ(Utf8(total->Text1->text()), "");
@@ -242,7 +245,7 @@ TEST_F(StoreTest, CancelClearsEverythingAndHides)
     EXPECT_FALSE(Fetcher().Widget()->isVisibleTo(store_.get()));
 }
 
-TEST_F(StoreTest, AccountPromptsMaskSecretsAndShowFixedAnswers)
+TEST_F(StoreTest, AccountButtonsSayNoServiceIsConnectedAndAskForNoSecrets)
 {
     store_->Command1->click();
     store_->Command3->click();
@@ -251,17 +254,9 @@ TEST_F(StoreTest, AccountPromptsMaskSecretsAndShowFixedAnswers)
     for (const auto& s : dialogs_.shown) {
         shown.push_back(s.kind + ":" + s.text);
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{
-                         "masked:Please Enter Password",
-                         "masked:Please Enter Your Personal Pin",
-                         "message:You currently have: $233.76 in your account",
-                         "input:Transfer Funds To Account#",
-                         "masked:Enter Your Password",
-                         "masked:Enter Your Personal Pin#",
-                         "masked:Enter Encoding Password",
-                         "input:Enter Amount To Transfer",
-                         "message:Funds Transferred",
-                     }));
+    const std::string said = std::string("message:") + kNoAccountService;
+    EXPECT_EQ(shown, (std::vector<std::string>{said, said}));
+    EXPECT_NE(std::string(kNoAccountService).find("Nothing was transferred"), std::string::npos);
 }
 
 }  // namespace
