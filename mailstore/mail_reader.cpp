@@ -39,16 +39,6 @@ std::string HtmlToText(const std::string& html)
     return QTextDocumentFragment::fromHtml(QString::fromUtf8(html)).toPlainText().trimmed().toUtf8().toStdString();
 }
 
-// A message written the way MIME writes it (or with encoded words in its headers) is quoted and
-// searched decoded; an old plain message keeps its lines as they are.
-bool IsMime(const std::string& messageText)
-{
-    std::string head = messageText.substr(0, messageText.find("\r\n\r\n"));
-    for (char& c : head)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return head.find("mime-version:") != std::string::npos || head.find("=?") != std::string::npos;
-}
-
 }  // namespace
 
 std::string ReadingAddress(const std::string& fileName)
@@ -266,7 +256,7 @@ void MailReader::OpenMessage(const std::string& fileName)
     // A quoted-printable or base64 body hides the markers from the stored lines: the decoded
     // lines are tested after them (a later line wins).
     const std::string messageText = MessageTextOf(*bytes);
-    if (IsMime(messageText)) {
+    if (LooksLikeMime(messageText)) {
         const std::string decoded = BodyText(DecodeMessage(messageText), nullptr);
         for (const std::string& line : SplitLines(decoded))
             testLine(line);
@@ -339,7 +329,7 @@ void MailReader::ReplyClicked()
         return;
     }
     const std::string messageText = MessageTextOf(*bytes);
-    const DecodedMessage decoded = IsMime(messageText) ? DecodeMessage(messageText) : DecodedMessage();
+    const DecodedMessage decoded = LooksLikeMime(messageText) ? DecodeMessage(messageText) : DecodedMessage();
     const QuotedMessage reply =
         decoded.parsed ? QuoteReplyDecoded(decoded, BodyText(decoded, HtmlToText)) : QuoteReply(*bytes);
     suite_.FillComposer(reply.to.value_or(to), reply.subject.value_or(subject), reply.body);
@@ -365,7 +355,7 @@ void MailReader::ForwardClicked()
         return;
     }
     const std::string messageText = MessageTextOf(*bytes);
-    const DecodedMessage decoded = IsMime(messageText) ? DecodeMessage(messageText) : DecodedMessage();
+    const DecodedMessage decoded = LooksLikeMime(messageText) ? DecodeMessage(messageText) : DecodedMessage();
     const QuotedMessage forward = decoded.parsed
                                       ? QuoteForwardDecoded(decoded, BodyText(decoded, HtmlToText), body)
                                       : QuoteForward(*bytes, body);

@@ -454,8 +454,18 @@ std::string DecodeHeaderValue(const std::string& raw)
     return TakeString(g_mime_utils_header_decode_text(ParserOptions(), utf8.c_str()));
 }
 
+bool LooksLikeMime(const std::string& messageText)
+{
+    std::string head = messageText.substr(0, messageText.find("\r\n\r\n"));
+    for (char& c : head)
+        c = static_cast<char>(g_ascii_tolower(c));
+    return head.find("mime-version:") != std::string::npos || head.find("=?") != std::string::npos;
+}
+
 std::string DecodedSearchText(const std::string& messageText)
 {
+    if (!LooksLikeMime(messageText))
+        return {};
     const DecodedMessage message = DecodeMessage(messageText);
     if (!message.parsed)
         return {};

@@ -53,7 +53,11 @@ std::string BodyText(const DecodedMessage& message, std::string (*htmlToText)(co
 // An RFC 2047 header value decoded to UTF-8 (8-bit bytes read as UTF-8, else Latin-1).
 std::string DecodeHeaderValue(const std::string& raw);
 
-// Headers and text of a message, decoded, for searching: "From: ...", "To: ...", "Subject: ..."
+// True when the message's headers speak MIME (a MIME-Version header or encoded words): such a
+// message is quoted and searched decoded; an old plain one keeps its lines as they are.
+bool LooksLikeMime(const std::string& messageText);
+
+// Headers and text of a MIME message (else empty), decoded, for searching: "From: ...", "To: ...", "Subject: ..."
 // lines, then the body text (HTML as it is).
 std::string DecodedSearchText(const std::string& messageText);
 
