@@ -135,9 +135,8 @@ std::size_t ContentSize(GMimePart* part)
     return static_cast<std::size_t>(GMIME_STREAM_NULL(null.get())->written);
 }
 
-// The text of a text part in UTF-8; an unknown charset is read as UTF-8 with replacements, an
-// undeclared one as UTF-8 or else Latin-1.
-std::string PartText(GMimePart* part)
+// The text of a text part in UTF-8, NUL bytes included.
+std::string PartTextWithNul(GMimePart* part)
 {
     const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
     std::string bytes = ContentBytes(part);
@@ -154,6 +153,21 @@ std::string PartText(GMimePart* part)
     std::string out = ValidUtf8(converted, static_cast<gssize>(written));
     g_free(converted);
     return out;
+}
+
+// NUL is no character of a text: shown as a replacement character.
+std::string WithoutNul(std::string text)
+{
+    for (std::size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at))
+        text.replace(at, 1, "\xEF\xBF\xBD");
+    return text;
+}
+
+// The text of a text part in UTF-8; an unknown charset is read as UTF-8 with replacements, an
+// undeclared one as UTF-8 or else Latin-1.
+std::string PartText(GMimePart* part)
+{
+    return WithoutNul(PartTextWithNul(part));
 }
 
 // Walks the parts in the order a reader meets them. Each leaf goes to onLeaf; of an alternative
