@@ -106,10 +106,22 @@ bool MailReader::ServeReading(const QUrl& url, QByteArray& type, QByteArray& bod
     const std::string name = ReadingFile(url);
     if (name.empty())
         return false;
-    const auto bytes = ReadFileBytes(AppendName(MailFolder(), name));
+    const std::string path = AppendName(MailFolder(), name);
+    const QUrlQuery query(url);
+    const bool page = !query.hasQueryItem(QStringLiteral("raw")) && !query.hasQueryItem(QStringLiteral("cid"));
+    ReadingPageOptions options;
+    options.base = ReadingAddress(name);
+    options.remoteAllowed = query.hasQueryItem(QStringLiteral("remote"));
+    // The message just opened was decoded by OpenMessage; stored files never change in place.
+    if (page && decoded_.message && decoded_.name == name && decoded_.message->parsed &&
+        static_cast<std::uintmax_t>(QFileInfo(QString::fromUtf8(path)).size()) == decoded_.size) {
+        type = "text/html";
+        body = QByteArray::fromStdString(ReadingPage(*decoded_.message, std::string(), options));
+        return true;
+    }
+    const auto bytes = ReadFileBytes(path);
     if (!bytes)
         return false;
-    const QUrlQuery query(url);
     if (query.hasQueryItem(QStringLiteral("raw"))) {
         type = "text/plain";
         body = QByteArray::fromStdString(*bytes);
@@ -129,9 +141,6 @@ bool MailReader::ServeReading(const QUrl& url, QByteArray& type, QByteArray& bod
         body = QByteArray::fromStdString(*picture);
         return true;
     }
-    ReadingPageOptions options;
-    options.base = ReadingAddress(name);
-    options.remoteAllowed = query.hasQueryItem(QStringLiteral("remote"));
     type = "text/html";
     body = QByteArray::fromStdString(ReadingPage(DecodeMessage(text), text, options));
     return true;
@@ -247,22 +256,35 @@ void MailReader::OpenMessage(const std::string& fileName)
                 form7_->HideLogo();
         }
     };
+    // The stored lines, joined without their breaks; only a line that begins with "#" can be one
+    // of the commercial block's. One pass, without a list of lines: a message may weigh megabytes.
+    const std::string& b = *bytes;
     std::string text;
-    text.reserve(bytes->size());
-    for (const std::string& line : SplitLines(*bytes)) {
-        testLine(line);
-        text += line;
+    text.reserve(b.size());
+    for (std::size_t start = 0; start < b.size();) {
+        std::size_t end = b.find('\r', start);
+        if (end == std::string::npos)
+            end = b.size();
+        if (end > start && b[start] == '#')
+            testLine(b.substr(start, end - start));
+        text.append(b, start, end - start);
+        start = end + 1;
+        if (start < b.size() && b[start] == '\n')
+            ++start;
     }
     // A quoted-printable or base64 body hides the markers from the stored lines: the decoded
-    // lines are tested after them (a later line wins).
-    const std::string messageText = MessageTextOf(*bytes);
+    // lines are tested after them (a later line wins). The decoded message is kept for the
+    // reading view, which asks for it next.
+    const std::string messageText = MessageTextOf(b);
+    auto decoded = std::make_shared<DecodedMessage>(DecodeMessage(messageText));
     if (LooksLikeMime(messageText)) {
-        const std::string decoded = BodyText(DecodeMessage(messageText), nullptr);
-        for (const std::string& line : SplitLines(decoded))
+        const std::string body = BodyText(*decoded, nullptr);
+        for (const std::string& line : SplitLines(body))
             testLine(line);
-        if (text.find("ENCRYPTED") == std::string::npos && decoded.find("ENCRYPTED") != std::string::npos)
-            text = decoded;
+        if (text.find("ENCRYPTED") == std::string::npos && body.find("ENCRYPTED") != std::string::npos)
+            text = body;
     }
+    decoded_ = {fileName, b.size(), decoded};
     form7_->company_lbl->setText(QString::fromUtf8(block.business));
     form7_->Text2->setPlainText(QString::fromUtf8(block.message));
     if (text.find("ENCRYPTED") != std::string::npos)

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class Form7;
 class Suite;
 class Webster;
 class WebEngineWebster;
+struct DecodedMessage;
 
 // The reading view's address of a stored message: "tessmail:" and the file name.
 std::string ReadingAddress(const std::string& fileName);
@@ -82,6 +84,13 @@ private:
     MailViewControls c_;
     std::unique_ptr<Form7> form7_;
     QPointer<WebEngineWebster> engine_;
+    // The message OpenMessage decoded last, by file name and size, for the reading view.
+    struct Decoded {
+        std::string name;
+        std::uintmax_t size = 0;
+        std::shared_ptr<const DecodedMessage> message;
+    };
+    Decoded decoded_;
 };
 
 }  // namespace tess

@@ -129,7 +129,25 @@ std::string ContentBytes(GMimePart* part)
 
 std::size_t ContentSize(GMimePart* part)
 {
-    // Counted, not kept: a large attachment is listed without its bytes in memory.
+    // Counted, not kept: a large attachment is listed without its bytes in memory. Base64, the
+    // usual form of a large one, is counted by its letters without decoding.
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    if (content && g_mime_data_wrapper_get_encoding(content) == GMIME_CONTENT_ENCODING_BASE64) {
+        GMimeStream* stream = g_mime_data_wrapper_get_stream(content);
+        if (stream && g_mime_stream_reset(stream) == 0) {
+            std::size_t letters = 0;
+            char buffer[65536];
+            gssize n = 0;
+            while ((n = g_mime_stream_read(stream, buffer, sizeof buffer)) > 0) {
+                for (gssize i = 0; i < n; ++i) {
+                    const unsigned char c = static_cast<unsigned char>(buffer[i]);
+                    letters += g_ascii_isalnum(c) || c == '+' || c == '/';
+                }
+            }
+            g_mime_stream_reset(stream);
+            return letters / 4 * 3 + (letters % 4 == 0 ? 0 : letters % 4 - 1);
+        }
+    }
     GPtr<GMimeStream> null(g_mime_stream_null_new());
     WriteContent(part, null.get());
     return static_cast<std::size_t>(GMIME_STREAM_NULL(null.get())->written);
