@@ -45,6 +45,8 @@ run pop "$build/bench/bench_pop_retrieve"
 run smtp bash "$here/smtp_bench.sh" "$build" "$smtp_rounds"
 run ftp bash "$here/ftp_bench.sh" "$build" "$ftp_mb" "$ftp_rounds"
 run startup bash "$here/startup_bench.sh" "$build" "$startup_rounds"
+[ -x "$build/bench/bench_reading_view" ] || { echo "report: $build/bench/bench_reading_view is missing; build first" >&2; exit 1; }
+run reading env QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 "$build/bench/bench_reading_view" "$startup_rounds"
 
 python3 - "$logs" <<'EOF'
 import json, re, sys
@@ -118,6 +120,13 @@ for label, b in (("Sealing 1 MB", seal), ("Opening 1 MB", open_)):
     rows.append((f"{label} (Argon2id + XChaCha20-Poly1305)", f"{b['real_time']:.1f} {b['time_unit']}",
                  f"key derivation alone {kdf['real_time']:.1f} {kdf['time_unit']}", b["real_time"] / kdf["real_time"],
                  "—", f"{mem_mb('cipher')} MB (process)"))
+
+t = text("reading")
+small, large, ratio = num(r"10 KB message (\d+) ms, 10 MB attachment (\d+) ms, ratio ([\d.]+)", t)
+extra_mb, extra = num(r"extra peak memory while the large one opens: (\d+) MB, ([\d.]+) x", t)
+rows.append(("Reading view: message with a 10 MB attachment to page loaded (median)", f"{large:.0f} ms",
+             f"10 KB message {small:.0f} ms", ratio, "≤ 1.5",
+             f"{mem_mb('reading')} MB (process); extra {extra:.2f}× the message (goal ≤ 3)"))
 
 print("| Benchmark | Ours | Reference | Ratio | Goal | Peak memory (ours / reference) |")
 print("|---|---|---|---|---|---|")
