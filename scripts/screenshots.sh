@@ -19,6 +19,9 @@ fi
 # Each test (its target has the same name) and, at the same place, the picture it leaves.
 tests=(app_tessmain compose_screenshot e2e_road channelprog_showone_shot e2e_ftp_shot)
 pictures=(main-window composer mail-check showone ftp)
+# The reading view and the decoded mail list come from one test.
+tests+=(mailstore_reading_view)
+pictures+=(reading-view mail-list-decoded)
 cmake --build "$build" -j "$jobs" --target tessmain showone "${tests[@]}"
 
 mkdir -p "$out"

@@ -72,6 +72,7 @@ std::string Message(const std::string& listener)
 {
     return "From: =?UTF-8?B?SsO2cmcgTcO8bGxlcg==?= <jm@example.org>\r\n"
            "To: ann@example.org\r\n"
+           "Date: Mon, 14 Dec 2026 09:30:00 +0100\r\n"
            "Subject: =?ISO-8859-1?Q?Quartalsbericht_f=FCr_Dezember?=\r\n"
            "MIME-Version: 1.0\r\n"
            "Content-Type: multipart/mixed; boundary=\"outer\"\r\n\r\n"
@@ -238,7 +239,8 @@ TEST_F(ReadingViewTest, MultipartMessageFromTheListShowsAttachmentsAndWaitsForRe
         const char* const more[] = {
             "From: =?ISO-8859-1?Q?Fran=E7oise_Dupr=E9?= <fd@example.fr>\r\nSubject: =?UTF-8?Q?R=C3=A9union_?="
             "=?UTF-8?Q?de_lundi?=\r\n\r\nx\r\n",
-            "From: =?UTF-8?B?5bGx55Sw5aSq6YOO?= <yamada@example.jp>\r\nSubject: =?UTF-8?B?5LyB55S75pu4?=\r\n\r\nx\r\n",
+            "From: =?UTF-8?B?zp3Or866zr/PgiDOoM6xz4DOsc60z4zPgM6/z4XOu86/z4I=?= <np@example.gr>\r\n"
+            "Subject: =?UTF-8?B?zqDPgc+MzrPPgc6xzrzOvM6xIM+Dz4XOvc61zrTPgc6vzr/PhQ==?=\r\n\r\nx\r\n",
             "From: Ann Lee <ann@example.org>\r\nSubject: Lunch on Friday\r\n\r\nx\r\n",
         };
         for (const char* message : more) {
