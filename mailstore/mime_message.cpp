@@ -542,12 +542,18 @@ std::string MailListRow(const std::string& fileHead, const std::string& rawKey)
 
 std::string MailListRowOf(const std::string& path, const std::string& rawKey)
 {
-    // Headers are near the top; a long list stays quick to fill whatever the messages weigh.
-    constexpr std::size_t kHead = 32 * 1024;
+    // Only the header block is read, in small steps: a long list stays quick to fill whatever
+    // the messages weigh.
+    constexpr std::size_t kStep = 4096;
+    constexpr std::size_t kMost = 64 * 1024;
     std::ifstream in(path, std::ios::binary);
-    std::string head(kHead, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(kHead));
-    head.resize(static_cast<std::size_t>(in.gcount()));
+    std::string head;
+    while (in && head.size() < kMost && head.find("\r\n\r\n") == std::string::npos) {
+        const std::size_t had = head.size();
+        head.resize(had + kStep);
+        in.read(head.data() + had, static_cast<std::streamsize>(kStep));
+        head.resize(had + static_cast<std::size_t>(in.gcount()));
+    }
     return MailListRow(head, rawKey);
 }
 

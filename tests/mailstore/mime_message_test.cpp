@@ -3,11 +3,15 @@
 #include "mailstore/message_store.h"
 #include "mailstore/mime_message.h"
 #include "mailstore/quoting.h"
+#include "platform/textfile.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace tess {
@@ -248,6 +252,24 @@ TEST(MimeCorpus, MailListRowsDecoded)
     };
     for (const Row& r : rows)
         EXPECT_EQ(MailListRow(r.head, r.key), r.row) << r.head;
+}
+
+TEST(MimeCorpus, MailListRowReadsOnlyTheHeadOfAStoredFile)
+{
+    char pattern[] = "/tmp/tess-row-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/+1.htm";
+    // Headers longer than one read step, then a body far longer than the head ever read.
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "Received: from relay" + std::to_string(i) + ".example.org by mx.example.org; a long trace line\r\n";
+    text += "From: =?UTF-8?Q?Ren=C3=A9?= <r@x>\r\nSubject: =?UTF-8?Q?Caf=C3=A9?=\r\n\r\n--><p>" +
+            std::string(200000, 'x') + "</p>";
+    ASSERT_TRUE(WriteFileAtomic(path, StoredContent(text, MessageKind::Html)));
+    EXPECT_EQ(MailListRowOf(path, "key"), "Ren\xC3\xA9....Caf\xC3\xA9");
+    EXPECT_EQ(MailListRowOf(std::string(pattern) + "/missing.txt", "=?UTF-8?Q?Caf=C3=A9?=...."), "Caf\xC3\xA9....");
+    std::remove(path.c_str());
+    rmdir(pattern);
 }
 
 TEST(MimeCorpus, ReplyQuotesDecodedText)
