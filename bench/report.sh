@@ -48,6 +48,8 @@ run smtp bash "$here/smtp_bench.sh" "$build" "$smtp_rounds"
 run ftp bash "$here/ftp_bench.sh" "$build" "$ftp_mb" "$ftp_rounds"
 run startup bash "$here/startup_bench.sh" "$build" "$startup_rounds"
 run mail_check "$build/bench/bench_mail_check" "$check_rounds"
+[ -x "$build/bench/bench_reading_view" ] || { echo "report: $build/bench/bench_reading_view is missing; build first" >&2; exit 1; }
+run reading env QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 "$build/bench/bench_reading_view" "$startup_rounds"
 
 python3 - "$logs" <<'EOF'
 import json, re, sys
@@ -128,6 +130,12 @@ for label in ("1000 messages of 2-20 KB", "50 messages of 1 MB"):
                             r"\(goal <= 1.30\), best of (\d+)", t)
     rows.append((f"Mail check of {label.replace('1000', '1,000')}, STARTTLS (best of {rounds:.0f})", f"{ours:.2f} s",
                  f"mpop {ref:.2f} s", ours / ref, "≤ 1.3", f"{mem_mb('mail_check')} MB (process)"))
+t = text("reading")
+small, large, ratio = num(r"10 KB message (\d+) ms, 10 MB attachment (\d+) ms, ratio ([\d.]+)", t)
+extra_mb, extra = num(r"extra peak memory while the large one opens: (\d+) MB, ([\d.]+) x", t)
+rows.append(("Reading view: message with a 10 MB attachment to page loaded (median)", f"{large:.0f} ms",
+             f"10 KB message {small:.0f} ms", ratio, "≤ 1.5",
+             f"{mem_mb('reading')} MB (process); extra {extra:.2f}× the message (goal ≤ 3)"))
 
 print("| Benchmark | Ours | Reference | Ratio | Goal | Peak memory (ours / reference) |")
 print("|---|---|---|---|---|---|")

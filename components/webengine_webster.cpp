@@ -2,6 +2,7 @@
 
 #include "components/web_address.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -19,6 +20,12 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QUrlQuery>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -62,7 +69,83 @@ QWebEnginePage* WebsterPage::createWindow(WebWindowType)
     return onCreateWindow_ ? onCreateWindow_() : nullptr;
 }
 
+// Serves the reading view's pages from the source the mail reader set; GET only.
+class ReadingSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    ReadingSource source;
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        QByteArray type;
+        QByteArray body;
+        // Only the reading view itself (or the program) asks: a web page gets none of the mail.
+        const QUrl initiator = job->initiator();
+        const bool own = initiator.isEmpty() || initiator.scheme() == QLatin1String(kReadingScheme);
+        if (job->requestMethod() != "GET" || !own) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        if (!source.serve || !source.serve(job->requestUrl(), type, body)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* buffer = new QBuffer(job);
+        buffer->setData(body);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(type, buffer);
+    }
+};
+
+// Keeps a reading view page from reaching the web (remote pictures, style sheets, fonts, frames
+// are the usual way a sender learns that and when a message was read), until the user asks for
+// it: the page's address then carries "?remote". Links the user follows are main-frame loads
+// that LinkFollowed decides.
+class RemoteContentGuard : public QWebEngineUrlRequestInterceptor {
+public:
+    explicit RemoteContentGuard(QWebEnginePage* page)
+        : QWebEngineUrlRequestInterceptor(page)
+        , page_(page)
+    {
+    }
+
+    // Called on the UI thread. The first party of a custom scheme's page carries no query, so the
+    // address shown tells whether the user asked for remote content.
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const QUrl page = page_->url();
+        if (page.scheme() != QLatin1String(kReadingScheme) &&
+            info.firstPartyUrl().scheme() != QLatin1String(kReadingScheme))
+            return;
+        const QString scheme = info.requestUrl().scheme();
+        if (scheme == QLatin1String(kReadingScheme) || scheme == QLatin1String("data"))
+            return;
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+            return;
+        const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+        if (web && QUrlQuery(page).hasQueryItem(QStringLiteral("remote")))
+            return;
+        info.block(true);
+    }
+
+private:
+    QWebEnginePage* page_;
+};
+
 namespace {
+
+// The scheme must be known before the application object exists.
+const bool kReadingSchemeRegistered = [] {
+    QWebEngineUrlScheme scheme(kReadingScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    // No flags: not a local scheme (a local one could not show remote pictures when asked, and
+    // with local access it could reach files); requests from other pages are refused by the
+    // handler instead.
+    scheme.setFlags({});
+    QWebEngineUrlScheme::registerScheme(scheme);
+    return true;
+}();
 
 constexpr int kSaveTimeoutMs = 30000;
 // net::ERR_ABORTED: the engine gave a navigation up (stopped, replaced by a newer one, refused
@@ -107,6 +190,8 @@ WebEngineWebster::WebEngineWebster(QWidget* parent, const QString& dataFolder)
     });
     page_->SetWindowHandler([this] { return OnCreateWindow(); });
     view_->setPage(page_);
+    remoteGuard_ = new RemoteContentGuard(page_);
+    page_->setUrlRequestInterceptor(remoteGuard_);
 
     connect(page_, &QWebEnginePage::loadingChanged, this, &WebEngineWebster::OnLoadingChanged);
     connect(page_, &QWebEnginePage::loadProgress, this, &WebEngineWebster::OnLoadProgress);
@@ -396,8 +481,28 @@ void WebEngineWebster::ApplyFileAccess(const QUrl& url)
                                     !mailSafe_ && IsShippedPage(url));
 }
 
+void WebEngineWebster::SetReadingSource(ReadingSource source)
+{
+    reading_ = std::move(source);
+    if (!readingHandler_) {
+        const QByteArray scheme(kReadingScheme);
+        readingHandler_ = dynamic_cast<ReadingSchemeHandler*>(
+            const_cast<QWebEngineUrlSchemeHandler*>(profile_->urlSchemeHandler(scheme)));
+        if (!readingHandler_) {
+            readingHandler_ = new ReadingSchemeHandler(profile_.get());
+            profile_->installUrlSchemeHandler(scheme, readingHandler_);
+        }
+    }
+    readingHandler_->source = reading_;
+}
+
 bool WebEngineWebster::OnNavigationRequest(const QUrl& url, int type, bool isMainFrame)
 {
+    // The reading view's own links (raw text, remote pictures, saving) stay in the reading view.
+    if (type == QWebEnginePage::NavigationTypeLinkClicked && isMainFrame &&
+        url.scheme() == QLatin1String(kReadingScheme) && page_->url().scheme() == QLatin1String(kReadingScheme)) {
+        return !(reading_.command && reading_.command(url));
+    }
     // A message does not replace itself: a refresh in stored mail would swap it for another page
     // before it is read.
     if (mailSafe_ && isMainFrame && type == QWebEnginePage::NavigationTypeRedirect)

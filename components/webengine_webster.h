@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -22,6 +23,21 @@ class QWebEngineView;
 namespace tess {
 
 class WebsterPage;
+class ReadingSchemeHandler;
+class RemoteContentGuard;
+
+// Stored mail's reading view is made in memory and served under this scheme ("tessmail:NAME").
+inline constexpr const char* kReadingScheme = "tessmail";
+
+// Where the reading view's pages come from (the mail reader). A page of the scheme fetches nothing
+// from outside the message unless its address asks for it with "?remote".
+struct ReadingSource {
+    // The type and bytes of the page or part at url; false: there is none.
+    std::function<bool(const QUrl& url, QByteArray& type, QByteArray& body)> serve;
+    // A link of the reading view that is a command (saving an attachment): true when handled,
+    // and then nothing is loaded.
+    std::function<bool(const QUrl& url)> command;
+};
 
 // The visible browser view on Qt WebEngine. Its profile keeps storage, cache and downloads under
 // a data folder of the suite's own; the web engine's default profile is never used.
@@ -64,6 +80,9 @@ public:
     // The folder whose shipped pages (start page, help, samples, channel site) may read other
     // local files; every other page may not. The program's folder unless set.
     void SetShippedFolder(const QString& folder);
+
+    // The source of the reading view's pages; an empty source serves nothing.
+    void SetReadingSource(ReadingSource source);
 
 private:
     bool OnNavigationRequest(const QUrl& url, int type, bool isMainFrame);
@@ -140,6 +159,9 @@ private:
     bool userDownloadsExisted_ = true;
     void StartDownload(QWebEngineDownloadRequest* download, const QString& file);
     void EndDownload(QWebEngineDownloadRequest* download);
+    ReadingSource reading_;
+    QPointer<ReadingSchemeHandler> readingHandler_;
+    RemoteContentGuard* remoteGuard_ = nullptr;
 
     QPointer<QDialog> historyDialog_;
     QPointer<QPlainTextEdit> sourceWindow_;

@@ -6,6 +6,7 @@
 #include "mailstore/commercial.h"
 #include "mailstore/form7.h"
 #include "mailstore/message_store.h"
+#include "mailstore/mime_message.h"
 #include "mailstore/quoting.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -18,7 +19,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QListWidget>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextDocumentFragment>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QWebEngineView>
 
 #include <cstdio>
@@ -29,7 +34,20 @@ namespace {
 
 const char* const kFileNotFound = "File Not Found";
 
+std::string HtmlToText(const std::string& html)
+{
+    return QTextDocumentFragment::fromHtml(QString::fromUtf8(html)).toPlainText().trimmed().toUtf8().toStdString();
+}
+
 }  // namespace
+
+std::string ReadingAddress(const std::string& fileName)
+{
+    QUrl url;
+    url.setScheme(QString::fromLatin1(kReadingScheme));
+    url.setPath(QString::fromUtf8(fileName));
+    return url.toString(QUrl::FullyEncoded).toUtf8().toStdString();
+}
 
 MailReader::MailReader(Suite& suite, const MailViewControls& controls)
     : suite_(suite)
@@ -45,9 +63,16 @@ MailReader::MailReader(Suite& suite, const MailViewControls& controls)
 
     // Stored mail is outside input: the view runs no scripts and reads no other local files
     // while it shows a message, and goes back to the web's usual settings when it leaves one.
-    if (dynamic_cast<WebEngineWebster*>(c_.Webster1)) {
+    if (auto* engine = dynamic_cast<WebEngineWebster*>(c_.Webster1)) {
+        engine_ = engine;
         if (auto* view = qobject_cast<QWebEngineView*>(c_.Webster1->Widget()))
             connect(view, &QWebEngineView::urlChanged, this, &MailReader::ViewUrlChanged);
+        ReadingSource source;
+        source.serve = [this](const QUrl& url, QByteArray& type, QByteArray& body) {
+            return ServeReading(url, type, body);
+        };
+        source.command = [this](const QUrl& url) { return ReadingCommand(url); };
+        engine->SetReadingSource(std::move(source));
     }
 }
 
@@ -55,21 +80,117 @@ void MailReader::ViewUrlChanged(const QUrl& url)
 {
     const std::string path = url.toLocalFile().toUtf8().toStdString();
     // The Write Mail window's preview ("view.htm") shows quoted mail too.
-    const bool message = url.isLocalFile() && (path.rfind(MailFolder() + "/", 0) == 0 ||
-                                               path == AppendName(suite_.platform().appFolder, "view.htm"));
+    const bool message = url.scheme() == QLatin1String(kReadingScheme) ||
+                         (url.isLocalFile() && (path.rfind(MailFolder() + "/", 0) == 0 ||
+                                                path == AppendName(suite_.platform().appFolder, "view.htm")));
     static_cast<WebEngineWebster*>(c_.Webster1)->SetMailSafeMode(message);
 }
 
-MailReader::~MailReader() = default;
+MailReader::~MailReader()
+{
+    if (engine_)
+        engine_->SetReadingSource({});
+}
+
+std::string MailReader::ReadingFile(const QUrl& url) const
+{
+    if (url.scheme() != QLatin1String(kReadingScheme))
+        return {};
+    const std::string name = url.path().toUtf8().toStdString();
+    // A bare name of the mail folder, nothing above or below it.
+    if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos || name.find('\\') != std::string::npos)
+        return {};
+    return FileExists(AppendName(MailFolder(), name)) ? name : std::string();
+}
+
+bool MailReader::ServeReading(const QUrl& url, QByteArray& type, QByteArray& body)
+{
+    const std::string name = ReadingFile(url);
+    if (name.empty())
+        return false;
+    const std::string path = AppendName(MailFolder(), name);
+    const QUrlQuery query(url);
+    const bool page = !query.hasQueryItem(QStringLiteral("raw")) && !query.hasQueryItem(QStringLiteral("cid"));
+    ReadingPageOptions options;
+    options.base = ReadingAddress(name);
+    options.remoteAllowed = query.hasQueryItem(QStringLiteral("remote"));
+    // The message just opened was decoded by OpenMessage; stored files never change in place.
+    if (page && decoded_.message && decoded_.name == name && decoded_.message->parsed &&
+        static_cast<std::uintmax_t>(QFileInfo(QString::fromUtf8(path)).size()) == decoded_.size) {
+        type = "text/html";
+        body = QByteArray::fromStdString(ReadingPage(*decoded_.message, std::string(), options));
+        return true;
+    }
+    const auto bytes = ReadFileBytes(path);
+    if (!bytes)
+        return false;
+    if (query.hasQueryItem(QStringLiteral("raw"))) {
+        type = "text/plain";
+        body = QByteArray::fromStdString(*bytes);
+        return true;
+    }
+    const std::string text = MessageTextOf(*bytes);
+    if (query.hasQueryItem(QStringLiteral("cid"))) {
+        const std::string cid = query.queryItemValue(QStringLiteral("cid"), QUrl::FullyDecoded).toUtf8().toStdString();
+        std::string partType;
+        const auto picture = PictureBytes(text, cid, partType);
+        if (!picture)
+            return false;
+        // Only pictures are served as what they say they are; anything else cannot render.
+        type = partType.rfind("image/", 0) == 0 && partType.find("svg") == std::string::npos
+                   ? QByteArray::fromStdString(partType)
+                   : QByteArray("application/octet-stream");
+        body = QByteArray::fromStdString(*picture);
+        return true;
+    }
+    type = "text/html";
+    body = QByteArray::fromStdString(ReadingPage(DecodeMessage(text), text, options));
+    return true;
+}
+
+bool MailReader::ReadingCommand(const QUrl& url)
+{
+    const QUrlQuery query(url);
+    if (!query.hasQueryItem(QStringLiteral("save")))
+        return false;
+    const std::string name = ReadingFile(url);
+    bool ok = false;
+    const qulonglong index = query.queryItemValue(QStringLiteral("save")).toULongLong(&ok);
+    if (!name.empty() && ok)
+        SaveAttachment(name, static_cast<std::size_t>(index));
+    return true;
+}
+
+void MailReader::SaveAttachment(const std::string& fileName, std::size_t index)
+{
+    const auto bytes = ReadFileBytes(AppendName(MailFolder(), fileName));
+    if (!bytes)
+        return;
+    const std::string text = MessageTextOf(*bytes);
+    const DecodedMessage message = DecodeMessage(text);
+    if (index >= message.attachments.size())
+        return;
+    const auto content = AttachmentBytes(text, index);
+    if (!content)
+        return;
+    Dialogs& dialogs = suite_.platform().dialogs;
+    const std::string start = AppendName(QDir::homePath().toUtf8().toStdString(), message.attachments[index].name);
+    const std::string path = dialogs.SaveFile("Save Attachment", start);
+    if (path.empty())
+        return;
+    // The mail folder holds messages only; an attachment there could take a message's place.
+    const QString folder = QFileInfo(QString::fromUtf8(path)).absoluteDir().canonicalPath();
+    if (folder == QDir(QString::fromUtf8(MailFolder())).canonicalPath()) {
+        dialogs.Message("Attachments are not saved in the mail folder.");
+        return;
+    }
+    if (!WriteFileAtomic(path, *content))
+        dialogs.Message("The attachment could not be saved as: " + path);
+}
 
 std::string MailReader::MailFolder() const
 {
     return AppendName(suite_.platform().appFolder, "mail");
-}
-
-std::string MailReader::MessageAddress(const std::string& fileName) const
-{
-    return FileAddress(AppendName(MailFolder(), fileName));
 }
 
 std::string MailReader::SelectedFile() const
@@ -118,7 +239,7 @@ void MailReader::RowDoubleClicked(QListWidgetItem* item)
 void MailReader::OpenMessage(const std::string& fileName)
 {
     form7_->Clear();
-    const std::string address = fileName.empty() ? std::string() : MessageAddress(fileName);
+    const std::string address = fileName.empty() ? std::string() : ReadingAddress(fileName);
     c_.FileEntryBox->setText(QString::fromUtf8(address));
     if (fileName.empty())
         return;
@@ -128,9 +249,7 @@ void MailReader::OpenMessage(const std::string& fileName)
         return;
     }
     CommercialBlock block;
-    std::string text;
-    text.reserve(bytes->size());
-    for (const std::string& line : SplitLines(*bytes)) {
+    const auto testLine = [&](const std::string& line) {
         TestCommercialLine(line, block);
         if (line.rfind("#ICON#", 0) == 0) {
             if (block.logoShown)
@@ -138,8 +257,36 @@ void MailReader::OpenMessage(const std::string& fileName)
             else
                 form7_->HideLogo();
         }
-        text += line;
+    };
+    // The stored lines, joined without their breaks; only a line that begins with "#" can be one
+    // of the commercial block's. One pass, without a list of lines: a message may weigh megabytes.
+    const std::string& b = *bytes;
+    std::string text;
+    text.reserve(b.size());
+    for (std::size_t start = 0; start < b.size();) {
+        std::size_t end = b.find('\r', start);
+        if (end == std::string::npos)
+            end = b.size();
+        if (end > start && b[start] == '#')
+            testLine(b.substr(start, end - start));
+        text.append(b, start, end - start);
+        start = end + 1;
+        if (start < b.size() && b[start] == '\n')
+            ++start;
     }
+    // A quoted-printable or base64 body hides the markers from the stored lines: the decoded
+    // lines are tested after them (a later line wins). The decoded message is kept for the
+    // reading view, which asks for it next.
+    const std::string messageText = MessageTextOf(b);
+    auto decoded = std::make_shared<DecodedMessage>(DecodeMessage(messageText));
+    if (LooksLikeMime(messageText)) {
+        const std::string body = BodyText(*decoded, nullptr);
+        for (const std::string& line : SplitLines(body))
+            testLine(line);
+        if (text.find("ENCRYPTED") == std::string::npos && body.find("ENCRYPTED") != std::string::npos)
+            text = body;
+    }
+    decoded_ = {fileName, b.size(), decoded};
     form7_->company_lbl->setText(QString::fromUtf8(block.business));
     form7_->Text2->setPlainText(QString::fromUtf8(block.message));
     if (text.find("ENCRYPTED") != std::string::npos)
@@ -183,7 +330,7 @@ void MailReader::DecipherMessage(const std::string& text)
 
 void MailReader::DismissMessagePage()
 {
-    c_.Webster1->DismissPage("file://" + AppendName(MailFolder(), SelectedFile()));
+    c_.Webster1->DismissPage(ReadingAddress(SelectedFile()));
 }
 
 void MailReader::ReplyClicked()
@@ -205,7 +352,10 @@ void MailReader::ReplyClicked()
         suite_.platform().dialogs.Message(kFileNotFound);
         return;
     }
-    const QuotedMessage reply = QuoteReply(*bytes);
+    const std::string messageText = MessageTextOf(*bytes);
+    const DecodedMessage decoded = LooksLikeMime(messageText) ? DecodeMessage(messageText) : DecodedMessage();
+    const QuotedMessage reply =
+        decoded.parsed ? QuoteReplyDecoded(decoded, BodyText(decoded, HtmlToText)) : QuoteReply(*bytes);
     suite_.FillComposer(reply.to.value_or(to), reply.subject.value_or(subject), reply.body);
     suite_.ShowComposer();
 }
@@ -228,7 +378,11 @@ void MailReader::ForwardClicked()
         suite_.platform().dialogs.Message(kFileNotFound);
         return;
     }
-    const QuotedMessage forward = QuoteForward(*bytes, body);
+    const std::string messageText = MessageTextOf(*bytes);
+    const DecodedMessage decoded = LooksLikeMime(messageText) ? DecodeMessage(messageText) : DecodedMessage();
+    const QuotedMessage forward = decoded.parsed
+                                      ? QuoteForwardDecoded(decoded, BodyText(decoded, HtmlToText), body)
+                                      : QuoteForward(*bytes, body);
     suite_.FillComposer(forwardTo, forward.subject.value_or(subject), forward.body);
     suite_.ShowComposer();
 }
@@ -250,7 +404,11 @@ void MailReader::RemoveMessage(const std::string& fileName)
     const int row = c_.List1->currentRow();
     if (row < 0 || static_cast<std::size_t>(row) >= c_.List2->size())
         return;
-    suite_.platform().settings.DeleteKey(kMailIndexSection, c_.List1->item(row)->text().toUtf8().toStdString());
+    // The row shows the decoded key; the entry is found by the raw key kept beside it.
+    const QListWidgetItem* item = c_.List1->item(row);
+    const QVariant raw = item->data(Qt::UserRole);
+    const std::string key = raw.isValid() ? raw.toByteArray().toStdString() : item->text().toUtf8().toStdString();
+    suite_.platform().settings.DeleteKey(kMailIndexSection, key);
     c_.List2->erase(c_.List2->begin() + row);
     delete c_.List1->takeItem(row);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QByteArray;
 class QUrl;
 class QWidget;
 
@@ -17,6 +20,11 @@ namespace tess {
 class Form7;
 class Suite;
 class Webster;
+class WebEngineWebster;
+struct DecodedMessage;
+
+// The reading view's address of a stored message: "tessmail:" and the file name.
+std::string ReadingAddress(const std::string& fileName);
 
 // The main window's controls the mail view's commands work on.
 struct MailViewControls {
@@ -61,14 +69,28 @@ public:
 
 private:
     std::string MailFolder() const;
-    std::string MessageAddress(const std::string& fileName) const;
     // Webster1 in front, icons and captions hidden; the list too when hideList.
     void ShowBrowserView(bool hideList);
     void ViewUrlChanged(const QUrl& url);
+    // The reading view's pages: the decoded message, its pictures, its raw text.
+    bool ServeReading(const QUrl& url, QByteArray& type, QByteArray& body);
+    // The reading view's commands: saving an attachment.
+    bool ReadingCommand(const QUrl& url);
+    void SaveAttachment(const std::string& fileName, std::size_t index);
+    // The stored file a reading view address names; empty when it names none.
+    std::string ReadingFile(const QUrl& url) const;
 
     Suite& suite_;
     MailViewControls c_;
     std::unique_ptr<Form7> form7_;
+    QPointer<WebEngineWebster> engine_;
+    // The message OpenMessage decoded last, by file name and size, for the reading view.
+    struct Decoded {
+        std::string name;
+        std::uintmax_t size = 0;
+        std::shared_ptr<const DecodedMessage> message;
+    };
+    Decoded decoded_;
 };
 
 }  // namespace tess

@@ -79,7 +79,17 @@ bool IndexMessage(SettingsStore& settings, const std::string& mailFolder, const 
     const auto bytes = ReadFileBytes(AppendName(mailFolder, fileName));
     if (!bytes)
         return false;
-    return settings.Write(kMailIndexSection, IndexKey(*bytes), fileName);
+    // Every notification and every thread with one person shares a key; an entry written over
+    // would take the older message out of the list, so a key taken by another file gets a suffix.
+    const std::string base = IndexKey(*bytes);
+    std::string key = base;
+    for (int n = 2;; ++n) {
+        const std::string taken = settings.Read(kMailIndexSection, key, "");
+        if (taken.empty() || taken == fileName)
+            break;
+        key = base + " (" + std::to_string(n) + ")";
+    }
+    return settings.Write(kMailIndexSection, key, fileName);
 }
 
 std::string StoreMessage(SettingsStore& settings, const std::string& mailFolder, const std::string& text,
@@ -93,6 +103,22 @@ std::string StoreMessage(SettingsStore& settings, const std::string& mailFolder,
         return {};
     }
     return name;
+}
+
+std::string MessageTextOf(const std::string& fileBytes)
+{
+    std::string text = fileBytes;
+    const std::string start = kWrapperStart;
+    const std::string end = std::string(kWrapperEnd) + "\r\n";
+    if (text.rfind(start, 0) == 0) {
+        text.erase(0, start.size());
+        if (text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0)
+            text.erase(text.size() - end.size());
+        return text;
+    }
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+        text.erase(text.size() - 2);
+    return text;
 }
 
 }  // namespace tess

@@ -20,6 +20,10 @@ MessageKind KindOf(const std::string& text);
 // the header lines; for the plain kind the text alone. Both end with CR LF.
 std::string StoredContent(const std::string& text, MessageKind kind);
 
+// The message text a stored file holds: without the HTML kind's wrapper head and tail, or the
+// plain kind's final CR LF. Other bytes are given back as they are.
+std::string MessageTextOf(const std::string& fileBytes);
+
 // "+" day minute second "." extension, no leading zeros: "+573.txt" for the 5th at 14:07:03.
 std::string StoredFileName(const LocalTime& now, MessageKind kind);
 
@@ -32,7 +36,7 @@ std::string IndexKey(const std::string& fileBytes);
 std::string WriteStoredMessage(const std::string& mailFolder, const std::string& text, const LocalTime& now);
 
 // Reads the stored file and writes its index entry key -> fileName; false when the file cannot
-// be read.
+// be read. A key another file holds gets " (2)", " (3)" ... appended.
 bool IndexMessage(SettingsStore& settings, const std::string& mailFolder, const std::string& fileName);
 
 // WriteStoredMessage then IndexMessage. Returns the stored name, or empty when the message could

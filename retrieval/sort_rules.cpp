@@ -1,4 +1,5 @@
 #include "retrieval/sort_rules.h"
+#include "mailstore/mime_message.h"
 #include "platform/text.h"
 
 #include "platform/like.h"
@@ -13,7 +14,12 @@ namespace {
 
 bool RuleMatches(const std::string& text, const std::string& search)
 {
-    return Like(text, "*" + search + "*");
+    const std::string pattern = "*" + search + "*";
+    if (Like(text, pattern))
+        return true;
+    // A word in an encoded subject or a quoted-printable body counts as well.
+    const std::string decoded = DecodedSearchText(text);
+    return !decoded.empty() && Like(decoded, pattern);
 }
 
 AutoReplyDraft AutoReply(const std::string& text, const std::string& replyText)

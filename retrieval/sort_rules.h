@@ -6,7 +6,8 @@
 namespace tess {
 
 // True when text, headers and body as a whole, contains search in the pattern sense: case counted,
-// "?", "*", "#" and "[...]" in search keep their meaning.
+// "?", "*", "#" and "[...]" in search keep their meaning. The decoded headers and text of a MIME
+// message are searched as well.
 bool RuleMatches(const std::string& text, const std::string& search);
 
 // The automatic reply to a received message, before "RE: " is put in front of the subject.

@@ -3,6 +3,7 @@
 #include "components/component_factory.h"
 #include "components/host_lookup.h"
 #include "components/webster.h"
+#include "mailstore/mime_message.h"
 #include "platform/credential_store.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
@@ -494,8 +495,12 @@ void Form1::RefreshMailList()
     Platform& platform = suite_.platform();
     List1->clear();
     List2.clear();
+    const std::string mailFolder = AppendName(platform.appFolder, "mail");
     for (const auto& [key, value] : platform.settings.ReadSection("Mail")) {
-        List1->addItem(QString::fromUtf8(key));
+        // Shown decoded; the raw key beside it is what Delete removes from the index.
+        auto* item = new QListWidgetItem(QString::fromUtf8(MailListRowOf(AppendName(mailFolder, value), key)));
+        item->setData(Qt::UserRole, QByteArray::fromStdString(key));
+        List1->addItem(item);
         List2.push_back(value);
     }
 }

@@ -100,7 +100,7 @@ TEST_F(DecipherTest, RightPasswordWritesTheDecryptedCopy)
     EXPECT_EQ(index[1], (std::pair<std::string, std::string>{"DECRYPTED:D12135.HTM....", "D12135.HTM"}));
     EXPECT_EQ(suite_.Count("RefreshMailList"), 1);
     // The stored, still sealed message is what the view shows.
-    EXPECT_EQ(suite_.fakes.views[0]->loads.back(), "FILE://" + suite_.mailFolder + "/" + name);
+    EXPECT_EQ(suite_.fakes.views[0]->loads.back(), ReadingAddress(name));
 
     // Opening the copy asks nothing.
     const std::size_t shown = suite_.dialogs.shown.size();
@@ -195,7 +195,7 @@ TEST_F(DecipherTest, CommercialBlockSealedIsHiddenAddedAfterIsFound)
     suite_.dialogs.answers = {kPassword};
     reader_->OpenMessage(hidden);
     EXPECT_FALSE(reader_->Notice().isVisible());
-    EXPECT_EQ(suite_.fakes.views[0]->loads.back(), "FILE://" + suite_.mailFolder + "/" + hidden);
+    EXPECT_EQ(suite_.fakes.views[0]->loads.back(), ReadingAddress(hidden));
 
     // Added after sealing: the password is asked for first, then the notice is shown.
     suite_.dialogs.shown.clear();

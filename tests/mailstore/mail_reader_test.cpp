@@ -3,6 +3,7 @@
 #include "mailstore/form7.h"
 #include "mailstore/mail_reader.h"
 #include "mailstore/message_store.h"
+#include "mailstore/mime_message.h"
 #include "tests/mailstore/mail_suite.h"
 
 #include "platform/paths.h"
@@ -73,13 +74,16 @@ protected:
     {
         controls_.List1->clear();
         list2_.clear();
+        // As the main window fills it: decoded rows, the raw key beside each.
         for (const auto& [key, value] : suite_.settings->ReadSection("Mail")) {
-            controls_.List1->addItem(QString::fromUtf8(key));
+            auto* item = new QListWidgetItem(QString::fromUtf8(MailListRowOf(suite_.mailFolder + "/" + value, key)));
+            item->setData(Qt::UserRole, QByteArray::fromStdString(key));
+            controls_.List1->addItem(item);
             list2_.push_back(value);
         }
     }
     void Select(int row) { controls_.List1->setCurrentRow(row); }
-    std::string Address(const std::string& name) { return "FILE://" + suite_.mailFolder + "/" + name; }
+    std::string Address(const std::string& name) { return ReadingAddress(name); }
     bool BrowserViewShown() const
     {
         return !view_->Widget()->isHidden() && controls_.icons[0]->isHidden() && controls_.captions[3]->isHidden();
@@ -147,7 +151,7 @@ TEST_F(MailReaderTest, ReplyQuotesTheFixture)
     EXPECT_EQ(suite_.Count("ShowComposer"), 1);
     EXPECT_TRUE(BrowserViewShown());
     EXPECT_TRUE(controls_.List1->isHidden());
-    EXPECT_EQ(View().calls, std::vector<std::string>{"DismissPage file://" + suite_.mailFolder + "/" + name});
+    EXPECT_EQ(View().calls, std::vector<std::string>{"DismissPage " + ReadingAddress(name)});
 }
 
 TEST_F(MailReaderTest, ReplyKeepsToAndSubjectWithoutHeaders)
@@ -209,12 +213,61 @@ TEST_F(MailReaderTest, DeleteRemovesFileEntryAndRow)
     EXPECT_FALSE(FileExists(suite_.mailFolder + "/" + first));
     EXPECT_TRUE(FileExists(suite_.mailFolder + "/" + second));
     ASSERT_EQ(controls_.List1->count(), 1);
-    EXPECT_EQ(Utf8(controls_.List1->item(0)->text()), " b.... two");
+    EXPECT_EQ(Utf8(controls_.List1->item(0)->text()), "b....two");
     EXPECT_EQ(list2_, std::vector<std::string>{second});
     const auto index = suite_.settings->ReadSection("Mail");
     ASSERT_EQ(index.size(), 1u);
     EXPECT_EQ(index[0].second, second);
     EXPECT_TRUE(suite_.dialogs.Messages().empty());
+}
+
+TEST_F(MailReaderTest, ReplyToQuotedPrintableQuotesReadableText)
+{
+    Store("From: =?UTF-8?Q?Ren=C3=A9?= <rene@example.org>\r\nSubject: =?UTF-8?Q?R=C3=A9union?=\r\n"
+          "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n"
+          "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+          "<p>Bonjour =C3=A0 tous,</p><p>=C3=A0 demain</p>\r\n");
+    Select(0);
+    Icon(1)->click();
+    EXPECT_EQ(suite_.composerTo, "Ren\xC3\xA9 <rene@example.org>");
+    EXPECT_EQ(suite_.composerSubject, "Re:R\xC3\xA9union");
+    EXPECT_EQ(suite_.composerBody, "<ul><LI>From: Ren\xC3\xA9 &lt;rene@example.org&gt;\r\n"
+                                   "<LI>Subject: R\xC3\xA9union\r\n"
+                                   "<LI>Bonjour \xC3\xA0 tous,\r\n<LI>\xC3\xA0 demain\r\n</ul>");
+}
+
+TEST_F(MailReaderTest, RowsWithOneKeyOrEightBitKeysAreListedAndDeleted)
+{
+    // Latin-1 bytes in the key: the row shows them decoded, Delete finds the raw entry.
+    const std::string latin = Store("From: J\xF6rg\r\nSubject: Gr\xFC\xDF" "e\r\n\r\nx\r\n");
+    const std::string first = Store("From: a\r\nSubject: same\r\n\r\nfirst\r\n");
+    const std::string second = Store("From: a\r\nSubject: same\r\n\r\nsecond\r\n");
+    ASSERT_EQ(controls_.List1->count(), 3);
+    EXPECT_EQ(Utf8(controls_.List1->item(0)->text()), "J\xC3\xB6rg....Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(list2_, (std::vector<std::string>{latin, first, second}));
+    Select(0);
+    Icon(3)->click();
+    Select(1);
+    Icon(3)->click();
+    EXPECT_TRUE(suite_.dialogs.Messages().empty());
+    const auto index = suite_.settings->ReadSection("Mail");
+    ASSERT_EQ(index.size(), 1u);
+    EXPECT_EQ(index[0], std::make_pair(std::string(" a.... same"), first));
+    EXPECT_EQ(list2_, std::vector<std::string>{first});
+}
+
+TEST_F(MailReaderTest, CommercialBlockInAnEncodedBody)
+{
+    Store("From: Acme <sales@acme.example>\r\nSubject: Offer\r\nMIME-Version: 1.0\r\n"
+          "Content-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+          "<!--\r\n#BUSINESS# =3D Acme Tools\r\n#MESSAGE# =3D Everything half price and a long =\r\n"
+          "line\r\n-->\r\nCome and see.\r\n");
+    Select(0);
+    Icon(0)->click();
+    EXPECT_TRUE(reader_->Notice().isVisible());
+    EXPECT_EQ(Utf8(reader_->Notice().company_lbl->text()), " Acme Tools");
+    EXPECT_EQ(Utf8(reader_->Notice().Text2->toPlainText()), "Everything half price and a long line");
+    EXPECT_TRUE(View().loads.empty());
 }
 
 const std::string kCommercial =

@@ -50,7 +50,7 @@ TEST(MailScript, StoredMessageRunsNoScript)
     reader.OpenMessage(name);
     ASSERT_TRUE(loaded.wait(kWaitMs));
     QTest::qWait(1000);  // watch a while for a script that must not run
-    EXPECT_EQ(view.PageTitle(""), "Tessarine");
+    EXPECT_EQ(view.PageTitle(""), "<b>hi</b>");  // the reading view's title: the subject as text
     EXPECT_NE(view.DocumentText("", 0, 100000).find("Body"), std::string::npos);
 
     // An ordinary page afterwards gets the web's usual settings back.
@@ -63,7 +63,7 @@ TEST(MailScript, StoredMessageRunsNoScript)
     loaded.clear();
     reader.OpenMessage(name);
     ASSERT_TRUE(loaded.wait(kWaitMs));
-    EXPECT_EQ(view.PageTitle(""), "Tessarine");
+    EXPECT_EQ(view.PageTitle(""), "<b>hi</b>");
 }
 
 TEST(MailScript, WriteMailPreviewRunsNoScript)

@@ -128,7 +128,7 @@ TEST_F(MailFolder, StoreWritesFileAndIndexEntry)
     EXPECT_EQ(entries[0].second, "+573.txt");
 }
 
-TEST_F(MailFolder, TakenNameGetsSuffixAndSameKeySharesRow)
+TEST_F(MailFolder, TakenNameAndTakenKeyBothGetSuffixes)
 {
     const std::string older = "From: Ann Lee\r\nSubject: Lunch\r\n\r\nfirst\r\n";
     const std::string newer = "From: Ann Lee\r\nSubject: Lunch\r\n\r\nsecond\r\n";
@@ -140,9 +140,15 @@ TEST_F(MailFolder, TakenNameGetsSuffixAndSameKeySharesRow)
     EXPECT_EQ(c, "+573-2.txt");
     EXPECT_EQ(FileText(a), older + "\r\n");
     EXPECT_EQ(FileText(b), newer + "\r\n");
+    // Every message stays in the list: a key another file holds gets a suffix.
     const auto entries = settings_->ReadSection("Mail");
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].second, "+573-2.txt");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0], std::make_pair(std::string(" Ann Lee.... Lunch"), a));
+    EXPECT_EQ(entries[1], std::make_pair(std::string(" Ann Lee.... Lunch (2)"), b));
+    EXPECT_EQ(entries[2], std::make_pair(std::string(" Ann Lee.... Lunch (3)"), c));
+    // Indexing a file again keeps its own entry.
+    ASSERT_TRUE(IndexMessage(*settings_, mail_, b));
+    EXPECT_EQ(settings_->ReadSection("Mail").size(), 3u);
 }
 
 TEST_F(MailFolder, IndexKeepsStoreOrder)

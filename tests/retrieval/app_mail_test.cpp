@@ -1,6 +1,7 @@
 // The mail windows inside the real program's Suite, on fake components: the mail check window's
 // life through Getmail_btn and the envelopes icon, and the mail view's commands on the main window.
 #include "app/app_suite.h"
+#include "mailstore/mail_reader.h"
 #include "mailstore/message_store.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -124,8 +125,8 @@ TEST_F(AppMailTest, MailViewCommandsOnTheMainWindow)
     ASSERT_EQ(main.List1->count(), 2);
 
     Q_EMIT main.List1->itemDoubleClicked(main.List1->item(1));
-    EXPECT_EQ(components_.views.at(0)->loads.back(), FileAddress(AppendName(mailFolder, second)));
-    EXPECT_EQ(main.FileEntryBox->text().toUtf8().toStdString(), FileAddress(AppendName(mailFolder, second)));
+    EXPECT_EQ(components_.views.at(0)->loads.back(), ReadingAddress(second));
+    EXPECT_EQ(main.FileEntryBox->text().toUtf8().toStdString(), ReadingAddress(second));
     EXPECT_FALSE(main.MailViewShown());
 
     main.List1->setCurrentRow(0);

@@ -51,6 +51,30 @@ TEST(SortRules, MatchTable)
     EXPECT_FALSE(RuleMatches("nospacesatall", " "));
 }
 
+TEST(SortRules, MimeMessagesMatchDecodedAsWell)
+{
+    const std::string message = "From: =?UTF-8?Q?Ren=C3=A9?= <rene@example.org>\r\n"
+                                "Subject: =?ISO-8859-1?Q?R=E9union_mensuelle?=\r\nMIME-Version: 1.0\r\n"
+                                "Content-Type: text/plain; charset=utf-8\r\n"
+                                "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+                                "Ordre du jour: le budget de l'ann=C3=A9e et une tr=\r\nes longue ligne\r\n";
+    struct Case {
+        const char* search;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"R\xC3\xA9union mensuelle", true},      // the encoded subject, decoded
+        {"Ren\xC3\xA9", true},                   // the encoded sender
+        {"ann\xC3\xA9" "e", true},                 // the quoted-printable body
+        {"tres longue", true},                 // across a soft line break
+        {"=?ISO-8859-1?Q?R=E9union", true},    // the raw text as before
+        {"r\xC3\xA9union", false},               // case still counted
+        {"Reunion", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RuleMatches(message, c.search), c.matches) << c.search;
+}
+
 TEST(SortRules, AutoReplyQuotesEveryLineAndTakesTheLastAddressAndSubject)
 {
     const std::string text =

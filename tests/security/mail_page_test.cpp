@@ -234,14 +234,14 @@ TEST_F(MailPageTest, ScriptsOfAStoredMessageReachNothing)
                                               "From: a\r\nSubject: hi\r\n\r\n-->\r\n<p>Body</p>" + Html(attack) + "\r\n",
                                               suite_.clock.now);
         ASSERT_FALSE(name.empty());
-        const std::string address = FileAddress(AppendName(suite_.mailFolder, name));
+        const std::string address = ReadingAddress(name);
         QSignalSpy loaded(view_.get(), &Webster::PageLoaded);
         reader_->OpenMessage(name);
         // A script that ran may have replaced the page before it arrived: the checks below say how.
         EXPECT_TRUE(loaded.wait(kWaitMs));
         QTest::qWait(kWatchMs);
         ExpectNoTrace();
-        EXPECT_EQ(view_->PageTitle(""), "Tessarine");  // the stored page's own title
+        EXPECT_EQ(view_->PageTitle(""), "hi");  // the reading view's own title
         EXPECT_EQ(QUrl(QString::fromUtf8(view_->PageAddress())), QUrl(QString::fromUtf8(address)));
         EXPECT_NE(view_->DocumentText("", 0, 100000).find("Body"), std::string::npos);
     }

@@ -2,6 +2,7 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
+#include "platform/textfile.h"
 #include "shell/form1.h"
 #include "shell/form4.h"
 #include "shell/form8.h"
@@ -216,6 +217,24 @@ TEST_F(MainWindowTest, MailListIsFilledInOrderOfFirstWriting)
     EXPECT_EQ(Utf8(form.List1->item(0)->text()), "Zed <z@example.org>  Last");
     EXPECT_EQ(Utf8(form.List1->item(1)->text()), "Amy <a@example.org>  First");
     EXPECT_EQ(form.List2, (std::vector<std::string>{"m4.txt", "m1.htm"}));
+    // Beside each row its raw key, which Delete removes from the index.
+    EXPECT_EQ(form.List1->item(0)->data(Qt::UserRole).toByteArray().toStdString(), "Zed <z@example.org>  Last");
+}
+
+TEST_F(MainWindowTest, MailListRowsAreDecodedFromTheirFiles)
+{
+    const std::string mail = appFolder_ + "/mail";
+    QDir().mkpath(QString::fromUtf8(mail));
+    ASSERT_TRUE(WriteFileAtomic(mail + "/+1.txt", "From: =?ISO-8859-1?Q?Ren=E9?= <r@x>\r\n"
+                                                  "Subject: =?UTF-8?B?Q2Fmw6k=?=\r\n\r\nx\r\n\r\n"));
+    Settings().Write("Mail", " =?ISO-8859-1?Q?Ren=E9?=.... =?UTF-8?B?Q2Fmw6k=?=", "+1.txt");
+
+    Form1& form = Start();
+
+    ASSERT_EQ(form.List1->count(), 1);
+    EXPECT_EQ(Utf8(form.List1->item(0)->text()), "Ren\xC3\xA9....Caf\xC3\xA9");
+    EXPECT_EQ(form.List1->item(0)->data(Qt::UserRole).toByteArray().toStdString(),
+              " =?ISO-8859-1?Q?Ren=E9?=.... =?UTF-8?B?Q2Fmw6k=?=");
 }
 
 TEST_F(MainWindowTest, BrokenSettingsFileStillStartsAndSaysSoOnce)
