@@ -4,9 +4,9 @@
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "platform/textfile.h"
-#include "tests/compose/recording_suite.h"
 #include "tests/fakes/fake_components.h"
 #include "tests/fakes/fake_platform.h"
+#include "tests/fakes/recording_suite.h"
 
 #include <QAction>
 #include <QCheckBox>

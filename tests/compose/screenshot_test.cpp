@@ -1,9 +1,9 @@
 #include "compose/form2.h"
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
-#include "tests/compose/recording_suite.h"
 #include "tests/fakes/fake_components.h"
 #include "tests/fakes/fake_platform.h"
+#include "tests/fakes/recording_suite.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,7 +10,6 @@
 #include "tests/fakes/fake_platform.h"
 #include "tests/ftp/ftp_test_server.h"
 #include "tests/ftp/real_ftp_window.h"
-#include "tests/ftp/stub_suite.h"
 
 #include <QDir>
 #include <QLabel>

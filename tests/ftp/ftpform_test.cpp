@@ -1,10 +1,6 @@
 #include "ftp/ftpform.h"
 #include "ftp/picture_button.h"
-#include "platform/platform.h"
-#include "platform/sqlite_settings_store.h"
-#include "tests/fakes/fake_components.h"
-#include "tests/fakes/fake_platform.h"
-#include "tests/ftp/stub_suite.h"
+#include "tests/fakes/window_test.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -13,14 +9,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
-#include <optional>
 
 namespace tess {
 namespace {
@@ -45,23 +38,9 @@ const std::string kListing =
     "-rw-r--r--   1 root     root           22 Dec 13 18:25 readme.txt\r\n"
     "-rw-r--r--   1 root     root           22 Dec 13 18:25 my notes.txt\r\n";
 
-class FtpFormTest : public ::testing::Test {
+class FtpFormTest : public WindowTest<ftpform> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        settings_ = std::make_unique<SqliteSettingsStore>(Utf8(dir_.path()) + "/settings.sqlite3");
-    }
-
-    ftpform& Form()
-    {
-        if (!form_) {
-            platform_.emplace(Platform{*settings_, credentials_, launcher_, dialogs_, clock_, Utf8(dir_.path())});
-            suite_ = std::make_unique<StubSuite>(*platform_, components_);
-            form_ = std::make_unique<ftpform>(*suite_);
-        }
-        return *form_;
-    }
+    ftpform& Form() { return TheWindow(); }
 
     FakeFtpControl& Ftp() { return *components_.ftps.at(0); }
     FakeHostLookup& Lookup() { return *components_.lookups.at(0); }
@@ -81,17 +60,6 @@ protected:
     }
 
     std::string Status() { return Utf8(Form().text3->toPlainText()); }
-
-    QTemporaryDir dir_;
-    std::unique_ptr<SqliteSettingsStore> settings_;
-    FakeCredentialStore credentials_;
-    FakeLauncher launcher_;
-    FakeDialogs dialogs_;
-    FakeClock clock_;
-    FakeComponentFactory components_;
-    std::optional<Platform> platform_;
-    std::unique_ptr<StubSuite> suite_;
-    std::unique_ptr<ftpform> form_;
 };
 
 TEST_F(FtpFormTest, OpensReadyForAnAnonymousBinaryLogon)

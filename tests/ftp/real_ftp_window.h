@@ -7,7 +7,7 @@
 #include "platform/sqlite_settings_store.h"
 #include "tests/fakes/fake_components.h"
 #include "tests/fakes/fake_platform.h"
-#include "tests/ftp/stub_suite.h"
+#include "tests/fakes/recording_suite.h"
 
 #include <QLineEdit>
 
@@ -52,7 +52,7 @@ struct RealFtpWindow {
     FakeClock clock;
     RealFtpFactory components;
     Platform platform;
-    StubSuite suite;
+    RecordingSuite suite;
     ftpform form;
 };
 

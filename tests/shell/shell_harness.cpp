@@ -40,9 +40,11 @@ bool FakeWindowKeys::SendKeys(Handle window, const std::string& keys)
 }
 
 ShellSuite::ShellSuite(Platform& platform, ComponentFactory& components)
-    : platform_(platform)
-    , components_(components)
+    : RecordingSuite(platform, components)
 {
+    composerTo = "old@example.org";
+    composerSubject = "Draft subject";
+    composerBody = "Draft body";
 }
 
 ShellSuite::~ShellSuite()
@@ -59,52 +61,61 @@ void ShellSuite::Start()
     form1_->Load();
 }
 
-void ShellSuite::OldmailBtn() { calls.push_back("OldmailBtn"); }
-void ShellSuite::GetmailBtn() { calls.push_back("GetmailBtn"); }
-void ShellSuite::DelBtn() { calls.push_back("DelBtn"); }
-void ShellSuite::Telephone() { form1_->Telephone(); }
-void ShellSuite::LoadIntoBrowser(const std::string& address) { form1_->LoadIntoBrowser(address); }
-void ShellSuite::ShowInBrowserView(const std::string& address) { calls.push_back("ShowInBrowserView " + address); }
-void ShellSuite::SetAddressBox(const std::string& text) { calls.push_back("SetAddressBox " + text); }
-void ShellSuite::ShowReturnButton() { form1_->ShowReturnButton(); }
-void ShellSuite::RefreshMailList() { form1_->RefreshMailList(); }
-void ShellSuite::ShowPreferences() { form4_->show(); }
+void ShellSuite::Telephone()
+{
+    Record("Telephone");
+    form1_->Telephone();
+}
+
+void ShellSuite::LoadIntoBrowser(const std::string& address)
+{
+    Record("LoadIntoBrowser", {address});
+    form1_->LoadIntoBrowser(address);
+}
+
+void ShellSuite::ShowReturnButton()
+{
+    Record("ShowReturnButton");
+    form1_->ShowReturnButton();
+}
+
+void ShellSuite::RefreshMailList()
+{
+    Record("RefreshMailList");
+    form1_->RefreshMailList();
+}
+
+void ShellSuite::ShowPreferences()
+{
+    Record("ShowPreferences");
+    form4_->show();
+}
+
 LiveSettings ShellSuite::Settings() { return form4_->Live(); }
-void ShellSuite::ShowComposer() { calls.push_back("ShowComposer"); }
 
 void ShellSuite::FillComposer(const std::string& to, const std::string& subject, const std::string& body)
 {
-    calls.push_back("FillComposer " + to + "|" + subject + "|" + body);
+    Record("FillComposer", {to, subject, body});
 }
 
 void ShellSuite::ReadComposer(std::string& to, std::string& subject, std::string& body)
 {
-    calls.push_back("ReadComposer");
-    to = composerTo;
-    subject = composerSubject;
-    body = composerBody;
+    Record("ReadComposer");
+    RecordingSuite::ReadComposer(to, subject, body);
 }
 
-void ShellSuite::ComposeQueue(const std::string& to, const std::string& subject, const std::string& body)
+std::string ShellSuite::CallText(const SuiteCall& call) const
 {
-    calls.push_back("ComposeQueue " + to + "|" + subject + "|" + body);
+    for (const char* unlisted : {"Telephone", "LoadIntoBrowser", "ShowReturnButton", "RefreshMailList",
+                                 "ShowPreferences", "LoadSortRules", "SetComposerCc"}) {
+        if (call.name == unlisted)
+            return {};
+    }
+    std::string text = call.name;
+    for (std::size_t i = 0; i < call.args.size(); ++i)
+        text += (i == 0 ? " " : "|") + call.args[i];
+    return text;
 }
-
-void ShellSuite::ShowMailCheck() { calls.push_back("ShowMailCheck"); }
-void ShellSuite::ShowSorting() { calls.push_back("ShowSorting"); }
-void ShellSuite::ShowChannels() { calls.push_back("ShowChannels"); }
-void ShellSuite::TuneChannel(const std::string& number) { calls.push_back("TuneChannel " + number); }
-void ShellSuite::ChannelPageLoaded(const std::string& address) { calls.push_back("ChannelPageLoaded " + address); }
-void ShellSuite::ShowFtp() { calls.push_back("ShowFtp"); }
-
-void ShellSuite::OpenFtpAddress(const std::string& host, const std::string& path)
-{
-    calls.push_back("OpenFtpAddress " + host + "|" + path);
-}
-
-void ShellSuite::OpenStore(const std::string& address) { calls.push_back("OpenStore " + address); }
-void ShellSuite::ShowAbout() { calls.push_back("ShowAbout"); }
-void ShellSuite::Exit() { calls.push_back("Exit"); }
 
 ShellTest::ShellTest()
 {

@@ -3,9 +3,9 @@
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "shell/window_keys.h"
-#include "suite/suite.h"
 #include "tests/fakes/fake_components.h"
 #include "tests/fakes/fake_platform.h"
+#include "tests/fakes/recording_suite.h"
 
 #include <QTemporaryDir>
 
@@ -32,8 +32,9 @@ public:
     bool SendKeys(Handle window, const std::string& keys) override;
 };
 
-// The shell's windows on a Suite that records what they ask of the windows built elsewhere.
-class ShellSuite : public Suite {
+// The shell's windows on the shared recording Suite; the main and preferences windows answer
+// for themselves.
+class ShellSuite : public RecordingSuite {
 public:
     ShellSuite(Platform& platform, ComponentFactory& components);
     ~ShellSuite() override;
@@ -43,54 +44,24 @@ public:
 
     Form1& form1() { return *form1_; }
     Form4& form4() { return *form4_; }
-    // Every call to an operation of a window the shell does not own, as "Name arg|arg".
-    std::vector<std::string> calls;
-    // What the Write Mail window holds, as ReadComposer gives it.
-    std::string composerTo = "old@example.org";
-    std::string composerSubject = "Draft subject";
-    std::string composerBody = "Draft body";
 
-    Platform& platform() override { return platform_; }
-    ComponentFactory& components() override { return components_; }
-    std::string& MailPassword() override { return mailPassword_; }
-
-    void OldmailBtn() override;
-    void GetmailBtn() override;
-    void DelBtn() override;
+    // The shell's own windows (recorded in log, not listed in calls).
     void Telephone() override;
     void LoadIntoBrowser(const std::string& address) override;
-    void ShowInBrowserView(const std::string& address) override;
-    void SetAddressBox(const std::string& text) override;
     void ShowReturnButton() override;
     void RefreshMailList() override;
     void ShowPreferences() override;
     LiveSettings Settings() override;
-    void ShowComposer() override;
+    // Recorded, the Write Mail fields staying as the test set them.
     void FillComposer(const std::string& to, const std::string& subject, const std::string& body) override;
     void ReadComposer(std::string& to, std::string& subject, std::string& body) override;
-    void ComposeQueue(const std::string& to, const std::string& subject, const std::string& body) override;
-    void ShowMailCheck() override;
-    void ShowSorting() override;
-    void ShowChannels() override;
-    void TuneChannel(const std::string& number) override;
-    void ChannelPageLoaded(const std::string& address) override;
-    void ShowFtp() override;
-    void OpenFtpAddress(const std::string& host, const std::string& path) override;
-    void OpenStore(const std::string& address) override;
-    void ShowAbout() override;
-    void Exit() override;
-    bool ComposerHoldsUnsentText() override { return composerUnsent; }
-    // What ComposerHoldsUnsentText answers.
-    bool composerUnsent = false;
 
-    // What MailCheckBusy answers: a check under way or waiting in one of its boxes.
-    bool mailCheckBusy = false;
-    bool MailCheckBusy() override { return mailCheckBusy; }
+protected:
+    // "Name arg|arg", with the Write Mail texts; the shell's own windows, the sorting rules and
+    // the CC list are not listed.
+    std::string CallText(const SuiteCall& call) const override;
 
 private:
-    Platform& platform_;
-    ComponentFactory& components_;
-    std::string mailPassword_;
     std::unique_ptr<Form1> form1_;
     std::unique_ptr<Form4> form4_;
 };

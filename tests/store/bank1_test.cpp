@@ -1,21 +1,15 @@
 #include "store/bank1.h"
 #include "store/bank2.h"
 #include "platform/paths.h"
-#include "platform/platform.h"
-#include "platform/sqlite_settings_store.h"
-#include "tests/fakes/fake_components.h"
-#include "tests/fakes/fake_platform.h"
-#include "tests/ftp/stub_suite.h"
+#include "tests/fakes/window_test.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 
 namespace tess {
 namespace {
@@ -43,17 +37,15 @@ const std::string kDocument =
     "Catalogue (free)\r\n"
     "Lamp $7";
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public WindowTest<bank1> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        appFolder_ = Utf8(dir_.path());
-        settings_ = std::make_unique<SqliteSettingsStore>(appFolder_ + "/settings.sqlite3");
-        platform_.emplace(Platform{*settings_, credentials_, launcher_, dialogs_, clock_, appFolder_});
-        suite_ = std::make_unique<StubSuite>(*platform_, components_);
-        store_ = std::make_unique<bank1>(*suite_);
+        WindowTest::SetUp();
+        TheWindow();
     }
+
+    std::unique_ptr<bank1>& store_ = window_;
 
     FakeWebster& Fetcher() { return *components_.fetchers.at(0); }
 
@@ -79,18 +71,6 @@ protected:
     }
 
     std::string Total() { return Utf8(store_->Text1->text()); }
-
-    QTemporaryDir dir_;
-    std::string appFolder_;
-    std::unique_ptr<SqliteSettingsStore> settings_;
-    FakeCredentialStore credentials_;
-    FakeLauncher launcher_;
-    FakeDialogs dialogs_;
-    FakeClock clock_;
-    FakeComponentFactory components_;
-    std::optional<Platform> platform_;
-    std::unique_ptr<StubSuite> suite_;
-    std::unique_ptr<bank1> store_;
 };
 
 TEST_F(StoreTest, EnterStoreListsTheDocumentLineByLine)
