@@ -27,6 +27,10 @@ public:
 
     // Empty while the store works; else a short description of the last failure.
     virtual std::string ErrorText() const = 0;
+
+    // Makes every write so far durable on disk. A store may keep its last writes only in the
+    // system's cache (safe against a crash of the program, not of the system) until then.
+    virtual bool Sync() { return true; }
 };
 
 }  // namespace tess

@@ -33,6 +33,8 @@ public:
     bool DeleteSection(const std::string& section) override;
     Pairs ReadSection(const std::string& section) override;
     std::string ErrorText() const override;
+    // Syncs the write-ahead log and the database file, which commits do not (synchronous=NORMAL).
+    bool Sync() override;
 
     const std::string& Path() const { return path_; }
 

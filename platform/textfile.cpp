@@ -110,7 +110,7 @@ std::optional<std::string> ReadFileBytes(const std::string& path)
     return bytes;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes)
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, FileFlush flush)
 {
     std::string folder;
     std::string name;
@@ -137,7 +137,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes)
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         (void)::fchmod(fd, st.st_mode & 07777);
 
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, bytes) && (flush == FileFlush::Later || ::fsync(fd) == 0);
     if (::close(fd) != 0)
         ok = false;
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0)
@@ -146,6 +146,8 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes)
         ::unlink(temp.c_str());
         return false;
     }
+    if (flush == FileFlush::Later)
+        return true;
     // Make the rename itself durable.
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -153,6 +155,16 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes)
         ::close(dir);
     }
     return true;
+}
+
+bool SyncFileSystemOf(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 std::string FreeFileName(const std::string& path)
