@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
+#include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -179,8 +181,29 @@ std::string FreeFileName(const std::string& path)
         dot = path.size();
     const std::string stem = path.substr(0, dot);
     const std::string ext = path.substr(dot);
+    // The numbers taken, from one reading of the folder: many files of one name (a check stores
+    // hundreds of messages a second under the same time-based name) would otherwise cost one
+    // look-up per number tried.
+    std::set<unsigned long> taken;
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string prefix = stem.substr(nameStart) + "-";
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() <= prefix.size() + ext.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+                name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+                continue;
+            const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - ext.size());
+            if (digits.find_first_not_of("0123456789") == std::string::npos && digits[0] != '0' && digits.size() < 19)
+                taken.insert(std::stoul(digits));
+        }
+        ::closedir(dir);
+    }
     for (unsigned long n = 1;; ++n) {
+        if (taken.count(n))
+            continue;
         std::string candidate = stem + "-" + std::to_string(n) + ext;
+        // Checked on its own as well: the folder may have changed since it was read.
         if (!EntryExists(candidate))
             return candidate;
     }
