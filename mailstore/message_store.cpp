@@ -65,11 +65,12 @@ std::string IndexKey(const std::string& fileBytes)
     return sender + "...." + subject;
 }
 
-std::string WriteStoredMessage(const std::string& mailFolder, const std::string& text, const LocalTime& now)
+std::string WriteStoredMessage(const std::string& mailFolder, const std::string& text, const LocalTime& now,
+                               FileFlush flush)
 {
     const MessageKind kind = KindOf(text);
     const std::string path = FreeFileName(AppendName(mailFolder, StoredFileName(now, kind)));
-    if (!WriteFileAtomic(path, StoredContent(text, kind)))
+    if (!WriteFileAtomic(path, StoredContent(text, kind), flush))
         return {};
     return path.substr(path.rfind('/') + 1);
 }
@@ -93,9 +94,9 @@ bool IndexMessage(SettingsStore& settings, const std::string& mailFolder, const 
 }
 
 std::string StoreMessage(SettingsStore& settings, const std::string& mailFolder, const std::string& text,
-                         const LocalTime& now)
+                         const LocalTime& now, FileFlush flush)
 {
-    std::string name = WriteStoredMessage(mailFolder, text, now);
+    std::string name = WriteStoredMessage(mailFolder, text, now, flush);
     if (!name.empty() && !IndexMessage(settings, mailFolder, name)) {
         // A file the mail list does not name is out of the user's reach: better the message stays
         // on the server for a later check than that it is deleted there.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/textfile.h"
 
 #include <string>
 
@@ -32,8 +33,10 @@ std::string StoredFileName(const LocalTime& now, MessageKind kind);
 std::string IndexKey(const std::string& fileBytes);
 
 // Writes the message into mailFolder under a free name (a taken name is never replaced) and
-// returns that bare name; empty when the file could not be written whole.
-std::string WriteStoredMessage(const std::string& mailFolder, const std::string& text, const LocalTime& now);
+// returns that bare name; empty when the file could not be written whole. With FileFlush::Later
+// the caller makes the file durable (SyncFileSystemOf) before the message may go from the server.
+std::string WriteStoredMessage(const std::string& mailFolder, const std::string& text, const LocalTime& now,
+                               FileFlush flush = FileFlush::Now);
 
 // Reads the stored file and writes its index entry key -> fileName; false when the file cannot
 // be read. A key another file holds gets " (2)", " (3)" ... appended.
@@ -42,6 +45,6 @@ bool IndexMessage(SettingsStore& settings, const std::string& mailFolder, const 
 // WriteStoredMessage then IndexMessage. Returns the stored name, or empty when the message could
 // not be both written and indexed (nothing is left behind): it must then stay on the server.
 std::string StoreMessage(SettingsStore& settings, const std::string& mailFolder, const std::string& text,
-                         const LocalTime& now);
+                         const LocalTime& now, FileFlush flush = FileFlush::Now);
 
 }  // namespace tess

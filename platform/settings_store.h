@@ -33,6 +33,9 @@ public:
     // busy timeout again. Bursts may nest; the next burst tries the store afresh.
     virtual void BeginBurst() {}
     virtual void EndBurst() {}
+    // Makes every write so far durable on disk. A store may keep its last writes only in the
+    // system's cache (safe against a crash of the program, not of the system) until then.
+    virtual bool Sync() { return true; }
 };
 
 // One burst for the lifetime of the object.

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,9 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/paths.h"
 
@@ -33,6 +37,24 @@ constexpr const char* kStatementText[] = {
     // kReadSection
     "SELECT key, value FROM entries WHERE application = ?1 AND section = ?2 ORDER BY id",
 };
+
+// The answer of a journal_mode pragma.
+int ReadMode(void* mode, int columns, char** values, char**)
+{
+    if (columns > 0 && values[0])
+        *static_cast<std::string*>(mode) = values[0];
+    return 0;
+}
+
+bool SyncFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 // Binds the parameters, steps through the rows (handing each to onRow), then resets the statement.
 // Returns SQLITE_DONE when all went well, else the failing code.
@@ -165,7 +187,11 @@ int SqliteSettingsStore::OpenOnce()
             rc = finalRc;
     }
     if (rc == SQLITE_OK && mode != "wal")
-        rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", ReadMode, &mode, nullptr);
+    // In WAL a commit without its own flush is still safe against corruption; the disk catches up
+    // at checkpoints and at Sync (the mail check makes its work durable before QUIT).
+    if (rc == SQLITE_OK && mode == "wal")
+        rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
     return rc;
@@ -339,6 +365,14 @@ SettingsStore::Pairs SqliteSettingsStore::ReadSection(const std::string& section
 std::string SqliteSettingsStore::ErrorText() const
 {
     return error_;
+}
+
+bool SqliteSettingsStore::Sync()
+{
+    // What SQLite itself would sync at each commit under synchronous=FULL: the log, then the file.
+    const bool log = SyncFile(path_ + "-wal");
+    const bool file = SyncFile(path_);
+    return log && file;
 }
 
 }  // namespace tess

@@ -35,6 +35,8 @@ public:
     std::string ErrorText() const override;
     void BeginBurst() override;
     void EndBurst() override;
+    // Syncs the write-ahead log and the database file, which commits do not (synchronous=NORMAL).
+    bool Sync() override;
 
     const std::string& Path() const { return path_; }
 

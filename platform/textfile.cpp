@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
+#include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,7 +112,7 @@ std::optional<std::string> ReadFileBytes(const std::string& path)
     return bytes;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes)
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, FileFlush flush)
 {
     std::string folder;
     std::string name;
@@ -137,7 +139,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes)
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         (void)::fchmod(fd, st.st_mode & 07777);
 
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, bytes) && (flush == FileFlush::Later || ::fsync(fd) == 0);
     if (::close(fd) != 0)
         ok = false;
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0)
@@ -146,6 +148,8 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes)
         ::unlink(temp.c_str());
         return false;
     }
+    if (flush == FileFlush::Later)
+        return true;
     // Make the rename itself durable.
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -153,6 +157,16 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes)
         ::close(dir);
     }
     return true;
+}
+
+bool SyncFileSystemOf(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 std::string FreeFileName(const std::string& path)
@@ -167,8 +181,29 @@ std::string FreeFileName(const std::string& path)
         dot = path.size();
     const std::string stem = path.substr(0, dot);
     const std::string ext = path.substr(dot);
+    // The numbers taken, from one reading of the folder: many files of one name (a check stores
+    // hundreds of messages a second under the same time-based name) would otherwise cost one
+    // look-up per number tried.
+    std::set<unsigned long> taken;
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string prefix = stem.substr(nameStart) + "-";
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() <= prefix.size() + ext.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+                name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+                continue;
+            const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - ext.size());
+            if (digits.find_first_not_of("0123456789") == std::string::npos && digits[0] != '0' && digits.size() < 19)
+                taken.insert(std::stoul(digits));
+        }
+        ::closedir(dir);
+    }
     for (unsigned long n = 1;; ++n) {
+        if (taken.count(n))
+            continue;
         std::string candidate = stem + "-" + std::to_string(n) + ext;
+        // Checked on its own as well: the folder may have changed since it was read.
         if (!EntryExists(candidate))
             return candidate;
     }

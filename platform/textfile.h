@@ -13,9 +13,18 @@ std::string JoinLinesCrLf(const std::vector<std::string>& lines);
 
 std::optional<std::string> ReadFileBytes(const std::string& path);
 
-// Writes the whole file under a temporary name in the same folder, syncs it and renames it into
-// place, so a crash never leaves a half-written file under the real name.
-bool WriteFileAtomic(const std::string& path, const std::string& bytes);
+// When a written file reaches the disk: at once (the file and its folder are synced before the
+// call returns), or later, when the caller makes a batch of files durable at once
+// (SyncFileSystemOf). The rename stays atomic against a crash or kill of the program either way.
+enum class FileFlush { Now, Later };
+
+// Writes the whole file under a temporary name in the same folder, syncs it (FileFlush::Now) and
+// renames it into place, so a crash never leaves a half-written file under the real name.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, FileFlush flush = FileFlush::Now);
+
+// Writes everything cached for the file system that holds path to its disk (one flush for many
+// files written with FileFlush::Later). False when path cannot be opened or the writing failed.
+bool SyncFileSystemOf(const std::string& path);
 
 // path itself when no file of that name exists, else the first free "name-N.ext" (N from 1).
 std::string FreeFileName(const std::string& path);

@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/settings_store.h"
+#include "platform/textfile.h"
 #include "retrieval/fetched_record.h"
 #include "retrieval/net_error.h"
 #include "retrieval/sort_rules.h"
@@ -101,7 +102,10 @@ Form3::Form3(Suite& suite, QWidget* parent)
 }
 
 // The control goes last: its connection ends (QUIT) when it is destroyed.
-Form3::~Form3() = default;
+Form3::~Form3()
+{
+    MakeDurable();
+}
 
 void Form3::Open()
 {
@@ -257,8 +261,10 @@ void Form3::OnMessageReceived(const std::string& text, int code)
         // Marked before it is written: a session cut in between looks for the copy next time.
         if (!id_.empty())
             record.MarkStoring(id_);
-        stored = !StoreMessage(platform.settings, mailFolder, text, platform.clock.Now()).empty();
+        // Flushed once for the whole session before QUIT: until then the server keeps the message.
+        stored = !StoreMessage(platform.settings, mailFolder, text, platform.clock.Now(), FileFlush::Later).empty();
     }
+    unsynced_ = unsynced_ || stored;
     if (!stored) {
         if (!id_.empty())
             record.Forget(id_);
@@ -384,12 +390,25 @@ void Form3::EndOfMail()
     ending_ = true;
     Timer1->stop();
     Timer2->stop();
+    MakeDurable();
     if (!deleted_.empty()) {
         // The record of deleted messages can go once the server has confirmed QUIT.
         POP2->SetPopCommand(PopControl::Quit);
         return;
     }
     Announce();
+}
+
+void Form3::MakeDurable()
+{
+    // Nothing of this session is final on the server before QUIT, so one flush of the mail
+    // folder's file system and of the settings store here stands for one per stored message.
+    if (!unsynced_)
+        return;
+    unsynced_ = false;
+    Platform& platform = suite_.platform();
+    SyncFileSystemOf(AppendName(platform.appFolder, "mail"));
+    platform.settings.Sync();
 }
 
 void Form3::Announce()
@@ -417,6 +436,8 @@ void Form3::closeEvent(QCloseEvent* event)
     if (!closed_) {
         closed_ = true;
         active_ = false;
+        // Closing ends the control's connection with QUIT (a Delete rule, Close, an error).
+        MakeDurable();
         Timer1->stop();
         Timer2->stop();
         Timer3->stop();

@@ -78,6 +78,8 @@ private:
     void Request(int n);
     void RequestNext();
     void EndOfMail();
+    // Makes the messages stored in this session and their records durable (once, before QUIT).
+    void MakeDurable();
     void Announce();
     void CloseWindow();
     // Tells and stops: the window stays open and idle.
@@ -103,6 +105,7 @@ private:
     bool deleteOnly_ = false;  // deleting a message stored already, without fetching it
     bool recovering_ = false;  // the message may have been stored by a cut session
     std::vector<std::string> deleted_;  // ids deleted in this session, final at QUIT
+    bool unsynced_ = false;  // stored messages or records not yet flushed to disk
 };
 
 }  // namespace tess

@@ -148,6 +148,13 @@ TEST_F(FileTest, FreeFileName)
     EXPECT_EQ(FreeFileName(P("a.txt")), P("a-2.txt"));
     Touch(P("a-2.txt"));
     EXPECT_EQ(FreeFileName(P("a.txt")), P("a-3.txt"));
+    // The first free number, past a gap; "a-04.txt" and "a-3.txt.bak" are other names.
+    Touch(P("a-4.txt"));
+    Touch(P("a-04.txt"));
+    Touch(P("a-3.txt.bak"));
+    EXPECT_EQ(FreeFileName(P("a.txt")), P("a-3.txt"));
+    Touch(P("a-3.txt"));
+    EXPECT_EQ(FreeFileName(P("a.txt")), P("a-5.txt"));
 
     Touch(P("noext"));
     EXPECT_EQ(FreeFileName(P("noext")), P("noext-1"));

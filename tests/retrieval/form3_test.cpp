@@ -6,6 +6,8 @@
 #include "mailstore/message_store.h"
 
 #include "platform/paths.h"
+#include "platform/platform.h"
+#include "platform/settings_store.h"
 #include "platform/textfile.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -651,6 +654,89 @@ TEST(Form3SlowControlTest, EachMessageIsAskedForWhenThePreviousIsDone)
               (std::vector<std::string>{"Logon", "Retrieve 1", "Delete", "Retrieve 2", "Delete", "Retrieve 3",
                                         "Delete", "Retrieve 4"}));
     EXPECT_EQ(suite.settings->ReadSection("Mail").size(), 3u);
+}
+
+// The settings store of a suite whose Sync calls are written into the control's request log, so
+// a test sees whether the stored mail was made durable before the QUIT that deletes it for good.
+class SyncLog : public SettingsStore {
+public:
+    explicit SyncLog(SettingsStore& inner)
+        : inner_(inner)
+    {
+    }
+    std::vector<std::string>* log = nullptr;
+
+    std::string Read(const std::string& s, const std::string& k, const std::string& d) override
+    {
+        return inner_.Read(s, k, d);
+    }
+    bool Write(const std::string& s, const std::string& k, const std::string& v) override
+    {
+        return inner_.Write(s, k, v);
+    }
+    bool DeleteKey(const std::string& s, const std::string& k) override { return inner_.DeleteKey(s, k); }
+    bool DeleteSection(const std::string& s) override { return inner_.DeleteSection(s); }
+    Pairs ReadSection(const std::string& s) override { return inner_.ReadSection(s); }
+    std::string ErrorText() const override { return inner_.ErrorText(); }
+    bool Sync() override
+    {
+        if (log)
+            log->push_back("Sync");
+        return inner_.Sync();
+    }
+
+private:
+    SettingsStore& inner_;
+};
+
+class SyncLogSuite : public MailSuite {
+public:
+    SyncLog syncLog{*settings};
+    Platform logged{syncLog, credentials, launcher, dialogs, clock, appFolder};
+    Platform& platform() override { return logged; }
+};
+
+TEST(Form3DurabilityTest, StoredMailIsSyncedOnceBeforeQuit)
+{
+    enum class End { Listing, Closed, NothingStored };
+    for (const End end : {End::Listing, End::Closed, End::NothingStored}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        SyncLogSuite suite;
+        suite.live.smtp = "mail.example.org";
+        suite.live.user = "ann";
+        suite.password = "secret";
+        suite.settings->Write("Settings", "Smtp", "mail.example.org");
+        auto form = std::make_unique<Form3>(suite);
+        suite.fakes.lookups.back()->addresses = {{"mail.example.org", "192.0.2.10"}};
+        FakePopControl& pop = *suite.fakes.pops.back();
+        suite.syncLog.log = &pop.calls;
+        form->Open();
+        form->Timer3Tick();
+        pop.UniqueIds = {{1, "A"}, {2, "B"}};
+        pop.MessageCount = 2;
+        pop.FinishLogon(0);
+        if (end != End::NothingStored) {
+            for (const char* subject : {"One", "Two"}) {
+                pop.Deliver(Mail(subject), 0, 10);
+                pop.FinishDelete(0);
+            }
+        }
+        if (end == End::Closed) {
+            // Closing ends the connection with QUIT when the control goes.
+            form->Command1->click();
+            EXPECT_EQ(pop.calls.back(), "Sync");
+            form.reset();
+            continue;
+        }
+        pop.Deliver("", 227, 0);
+        const std::vector<std::string> tail(pop.calls.end() - 2, pop.calls.end());
+        if (end == End::Listing) {
+            EXPECT_EQ(tail, (std::vector<std::string>{"Sync", "Quit"}));
+            EXPECT_EQ(std::count(pop.calls.begin(), pop.calls.end(), "Sync"), 1);
+        } else {
+            EXPECT_EQ(std::count(pop.calls.begin(), pop.calls.end(), "Sync"), 0);
+        }
+    }
 }
 
 }  // namespace
