@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QCheckBox>
 #include <QEventLoop>
 #include <QRadioButton>
 #include <QPointer>
@@ -151,6 +152,7 @@ TEST_F(AppMailTest, CheckTimerLeavesABusyCheckAlone)
     Form4& prefs = *suite_->PreferencesWindow();
     prefs.smtp_txt->setText(QStringLiteral("mail.example.org"));
     prefs.user_txt->setText(QStringLiteral("ann"));
+    prefs.Option1->setChecked(true);  // "Check Email Every:"
     prefs.Option2->setChecked(true);
     suite_->MailPassword() = "secret";
     Form1& main = *suite_->MainWindow();
