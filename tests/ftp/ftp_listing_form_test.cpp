@@ -85,20 +85,24 @@ const std::vector<LineCase> kListLines = {
     Neither("DOS line without a name", "12-13-26  06:25PM       <DIR>"),
 };
 
-class ParseListLineTest : public ::testing::TestWithParam<LineCase> {};
-
-TEST_P(ParseListLineTest, GivesTheEntry)
+// One parser's answer for a case: the entry it must give, which the form the control reports
+// reads back to.
+void ExpectEntry(const LineCase& c, const std::optional<ListEntry>& entry)
 {
-    const LineCase& c = GetParam();
-    std::optional<ListEntry> entry = ParseListLine(c.line);
     ASSERT_EQ(entry.has_value(), c.parsed) << c.what;
     if (entry) {
         EXPECT_EQ(entry->kind, c.kind) << c.what;
         EXPECT_EQ(entry->name, c.name) << c.what;
         EXPECT_EQ(entry->target, c.target) << c.what;
-        // The form the control reports reads back to the same entry.
         EXPECT_EQ(ParseListLine(FormatListLine(*entry)), entry) << c.what << ": " << FormatListLine(*entry);
     }
+}
+
+class ParseListLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ParseListLineTest, GivesTheEntry)
+{
+    ExpectEntry(GetParam(), ParseListLine(GetParam().line));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ParseListLineTest, ::testing::ValuesIn(kListLines));
@@ -136,15 +140,7 @@ class ParseMlsdLineTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ParseMlsdLineTest, GivesTheEntry)
 {
-    const LineCase& c = GetParam();
-    std::optional<ListEntry> entry = ParseMlsdLine(c.line);
-    ASSERT_EQ(entry.has_value(), c.parsed) << c.what;
-    if (entry) {
-        EXPECT_EQ(entry->kind, c.kind) << c.what;
-        EXPECT_EQ(entry->name, c.name) << c.what;
-        EXPECT_EQ(entry->target, c.target) << c.what;
-        EXPECT_EQ(ParseListLine(FormatListLine(*entry)), entry) << c.what << ": " << FormatListLine(*entry);
-    }
+    ExpectEntry(GetParam(), ParseMlsdLine(GetParam().line));
 }
 
 INSTANTIATE_TEST_SUITE_P(Facts, ParseMlsdLineTest, ::testing::ValuesIn(kMlsdLines));
