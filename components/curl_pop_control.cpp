@@ -6,7 +6,10 @@
 
 #include <curl/curl.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <deque>
 #include <chrono>
 #include <map>
 #include <sstream>
@@ -88,89 +91,296 @@ struct CurlPopControl::Job {
     std::string caFile;
 };
 
-// What the worker thread keeps between requests on the connection.
+// The session on the worker thread. libcurl connects, speaks TLS and logs on; the commands after
+// log-on go over that connection as plain POP3 lines. The next messages are asked for before the
+// caller has stored the one before: small ones several at a time without waiting for the replies
+// (when the server offers PIPELINING), a large one read whole while the caller stores. That is
+// what keeps a long check as fast as the server.
 struct CurlPopControl::Session {
     CurlPopControl* control = nullptr;  // reached only through the channel, while it exists
     CurlWorker::Channel* channel = nullptr;
-    std::chrono::steady_clock::time_point lastProgress;
-    // Message sizes from the scan listing taken at log-on: a message's buffer is sized once.
+
+    // Message sizes from the scan listing taken at log-on.
     std::map<int, std::size_t> sizes;
+    bool connected = false;
+    bool pipelining = false;
+    // Once the connection failed, the code every later request is answered with.
+    int broken = 0;
+    std::string input;           // bytes received and not yet read
+    std::size_t inputStart = 0;  // where the unread part of input begins
+    // Commands sent whose replies are not read yet, oldest first, and the listed bytes of the
+    // messages among them.
+    std::deque<std::pair<PopRequest, int>> onTheWire;
+    std::size_t bytesOnTheWire = 0;
+    // Messages read ahead of the caller's requests: number -> (code, text).
+    std::map<int, std::pair<int, std::string>> ahead;
+    int askedUpTo = 0;  // the highest message number asked for so far
+    std::chrono::steady_clock::time_point lastProgress;
 
     void Perform(CURL* curl, const Job& job);
-    static int Progress(void* session, curl_off_t, curl_off_t received, curl_off_t, curl_off_t);
+    // Ends the session with QUIT once the replies on the way are read; true when the server
+    // confirmed it.
+    bool Quit(CURL* curl);
+
+private:
+    int Logon(CURL* curl, const Job& job, std::map<int, std::string>& ids);
+    int Retrieve(CURL* curl, int n, std::string& text);
+    int Delete(CURL* curl, int n);
+    void ReadAhead(CURL* curl);
+
+    bool Send(CURL* curl, const std::string& line);
+    bool Fill(CURL* curl);
+    bool ReadLine(CURL* curl, std::string& line);
+    bool ReadBody(CURL* curl, std::string& text, bool report);
+    // Sends a command; its reply is read later, in turn.
+    bool Ask(CURL* curl, PopRequest request, int n);
+    // Reads the reply to the oldest command on the wire: its code, and a message's text. The
+    // code given to -ERR depends on the command; a failed connection gives its own code.
+    int ReadReply(CURL* curl, std::string& text, bool report);
+    // Reads replies until the one to (request, n); messages read on the way are kept.
+    int ReplyTo(CURL* curl, PopRequest request, int n, std::string& text);
+    // Reads every reply still on the way.
+    void Drain(CURL* curl);
+    void Fail(int code);
 };
 
 namespace {
 
-size_t Collect(char* data, size_t size, size_t count, void* target)
+// Small messages are asked for in a row up to this many listed bytes, which the connection's
+// buffers take in while the caller is busy.
+constexpr std::size_t kPipelinedBytes = 64 * 1024;
+// A larger message is read ahead whole, up to this size; a larger one waits to be asked for.
+constexpr std::size_t kLargestReadAhead = std::size_t(16) << 20;
+// No byte from the server for this long ends the session.
+constexpr int kSilenceMs = 60000;
+
+bool Wait(CURL* curl, short events)
 {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD)
+        return false;
+    pollfd wait{socket, events, 0};
+    return poll(&wait, 1, kSilenceMs) > 0;
 }
 
-// libcurl ends a message at the server's terminating line or when the connection closes, and
-// reports both as success. A NOOP that still finds the connection open tells them apart: a message
-// cut off by a dropped connection must not be stored (and then deleted) as if it were whole.
-bool ConnectionSurvived(CURL* curl)
+// The listings' "number value" lines.
+template <typename Value>
+std::map<int, Value> NumberedLines(const std::string& listing)
 {
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "NOOP");
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 0L);
-    curl_easy_setopt(curl, CURLOPT_CONNECT_ONLY, 0L);
-    char* url = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &url);
-    std::string root = url ? url : "";
-    root = root.substr(0, root.rfind('/') + 1);
-    curl_easy_setopt(curl, CURLOPT_URL, root.c_str());
-    long connects = 0;
-    const CURLcode result = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &connects);
-    return result == CURLE_OK && connects == 0;
-}
-
-// The unique-id listing (UIDL) on the open connection: number -> id. A server without UIDL
-// answers -ERR, and the map stays empty.
-std::map<int, std::string> ListUniqueIds(CURL* curl)
-{
-    std::string listing;
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "UIDL");
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &listing);
-    std::map<int, std::string> ids;
-    if (curl_easy_perform(curl) != CURLE_OK)
-        return ids;
+    std::map<int, Value> values;
     std::istringstream lines(listing);
     int number = 0;
-    std::string id;
-    while (lines >> number >> id)
-        ids[number] = id;
-    return ids;
+    Value value{};
+    while (lines >> number >> value)
+        values[number] = value;
+    return values;
+}
+
+std::string CommandLine(PopRequest request, int n)
+{
+    switch (request) {
+    case PopRequest::Retrieve:
+        return "RETR " + std::to_string(n) + "\r\n";
+    case PopRequest::Delete:
+        return "DELE " + std::to_string(n) + "\r\n";
+    case PopRequest::Quit:
+        return "QUIT\r\n";
+    case PopRequest::Logon:
+        break;
+    }
+    return {};
 }
 
 }  // namespace
 
-int CurlPopControl::Session::Progress(void* session, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
+void CurlPopControl::Session::Fail(int code)
 {
-    auto* s = static_cast<Session*>(session);
-    const auto now = std::chrono::steady_clock::now();
-    if (received > 0 && now - s->lastProgress > std::chrono::milliseconds(100)) {
-        s->lastProgress = now;
-        const long bytes = static_cast<long>(received);
-        s->channel->Post([control = s->control, bytes] { control->ReceivedBytes = bytes; });
+    if (!broken)
+        broken = code;
+    onTheWire.clear();
+    bytesOnTheWire = 0;
+}
+
+bool CurlPopControl::Session::Send(CURL* curl, const std::string& line)
+{
+    std::size_t done = 0;
+    while (done < line.size()) {
+        std::size_t sent = 0;
+        const CURLcode result = curl_easy_send(curl, line.data() + done, line.size() - done, &sent);
+        if (result == CURLE_AGAIN) {
+            if (!Wait(curl, POLLOUT)) {
+                Fail(kTimedOut);
+                return false;
+            }
+            continue;
+        }
+        if (result != CURLE_OK) {
+            Fail(kDisconnected);
+            return false;
+        }
+        done += sent;
+    }
+    return true;
+}
+
+bool CurlPopControl::Session::Fill(CURL* curl)
+{
+    if (inputStart > 0 && inputStart * 2 >= input.size()) {
+        input.erase(0, inputStart);
+        inputStart = 0;
+    }
+    char buffer[256 * 1024];
+    for (;;) {
+        std::size_t got = 0;
+        const CURLcode result = curl_easy_recv(curl, buffer, sizeof buffer, &got);
+        if (result == CURLE_AGAIN) {
+            if (!Wait(curl, POLLIN)) {
+                Fail(kTimedOut);
+                return false;
+            }
+            continue;
+        }
+        if (result != CURLE_OK || got == 0) {
+            Fail(kDisconnected);
+            return false;
+        }
+        input.append(buffer, got);
+        return true;
+    }
+}
+
+bool CurlPopControl::Session::ReadLine(CURL* curl, std::string& line)
+{
+    for (;;) {
+        const std::size_t end = input.find('\n', inputStart);
+        if (end != std::string::npos) {
+            std::size_t stop = end;
+            if (stop > inputStart && input[stop - 1] == '\r')
+                --stop;
+            line.assign(input, inputStart, stop - inputStart);
+            inputStart = end + 1;
+            return true;
+        }
+        if (!Fill(curl))
+            return false;
+    }
+}
+
+// A multi-line body up to its "." line, with the dot-stuffing taken out and line ends kept. A
+// connection that ends before the "." line gives no text: a cut message is never taken as whole.
+bool CurlPopControl::Session::ReadBody(CURL* curl, std::string& text, bool report)
+{
+    for (;;) {
+        std::size_t end;
+        while ((end = input.find('\n', inputStart)) != std::string::npos) {
+            const std::size_t length = end + 1 - inputStart;
+            const char* line = input.data() + inputStart;
+            inputStart = end + 1;
+            if (line[0] == '.') {
+                if (length == 2 || (length == 3 && line[1] == '\r'))
+                    return true;
+                text.append(line + 1, length - 1);
+            } else {
+                text.append(line, length);
+            }
+        }
+        if (report) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastProgress > std::chrono::milliseconds(100)) {
+                lastProgress = now;
+                const long bytes = static_cast<long>(text.size());
+                channel->Post([control = control, bytes] { control->ReceivedBytes = bytes; });
+            }
+        }
+        if (!Fill(curl)) {
+            text.clear();
+            return false;
+        }
+    }
+}
+
+bool CurlPopControl::Session::Ask(CURL* curl, PopRequest request, int n)
+{
+    if (broken || !Send(curl, CommandLine(request, n)))
+        return false;
+    onTheWire.emplace_back(request, n);
+    if (request == PopRequest::Retrieve) {
+        askedUpTo = std::max(askedUpTo, n);
+        if (auto size = sizes.find(n); size != sizes.end())
+            bytesOnTheWire += size->second;
+    }
+    return true;
+}
+
+int CurlPopControl::Session::ReadReply(CURL* curl, std::string& text, bool report)
+{
+    const auto [request, n] = onTheWire.front();
+    std::string status;
+    if (!ReadLine(curl, status))
+        return broken;
+    onTheWire.pop_front();
+    const auto size = sizes.find(n);
+    if (request == PopRequest::Retrieve && size != sizes.end())
+        bytesOnTheWire -= std::min(bytesOnTheWire, size->second);
+    if (status.rfind("+OK", 0) != 0) {
+        if (request == PopRequest::Retrieve)
+            return kNoSuchMessage;
+        return request == PopRequest::Delete ? kCannotDelete : kDisconnected;
+    }
+    if (request == PopRequest::Retrieve) {
+        if (size != sizes.end())
+            text.reserve(std::min<std::size_t>(size->second, kLargestReserve));
+        if (!ReadBody(curl, text, report))
+            return broken;
     }
     return 0;
 }
 
-void CurlPopControl::Session::Perform(CURL* curl, const Job& job)
+int CurlPopControl::Session::ReplyTo(CURL* curl, PopRequest request, int n, std::string& text)
 {
-    std::string url = job.transport.scheme + "://" + UrlHost(job.host) + ":" + std::to_string(job.transport.port) + "/";
-    if (job.request == PopRequest::Retrieve || job.request == PopRequest::Delete)
-        url += std::to_string(job.message);
+    while (!onTheWire.empty()) {
+        const auto [nextRequest, m] = onTheWire.front();
+        if (nextRequest == request && m == n)
+            return ReadReply(curl, text, request == PopRequest::Retrieve);
+        std::string message;
+        const int code = ReadReply(curl, message, false);
+        if (broken)
+            return broken;
+        if (nextRequest == PopRequest::Retrieve)
+            ahead[m] = {code, std::move(message)};
+    }
+    return broken ? broken : kDisconnected;
+}
 
+void CurlPopControl::Session::Drain(CURL* curl)
+{
+    while (!onTheWire.empty() && !broken) {
+        const auto [request, n] = onTheWire.front();
+        std::string text;
+        const int code = ReadReply(curl, text, false);
+        if (!broken && request == PopRequest::Retrieve)
+            ahead[n] = {code, std::move(text)};
+    }
+}
+
+int CurlPopControl::Session::Logon(CURL* curl, const Job& job, std::map<int, std::string>& ids)
+{
+    // A new log-on is a new session.
+    connected = false;
+    pipelining = false;
+    broken = 0;
+    input.clear();
+    inputStart = 0;
+    onTheWire.clear();
+    bytesOnTheWire = 0;
+    ahead.clear();
+    askedUpTo = 0;
+    sizes.clear();
+
+    const std::string url =
+        job.transport.scheme + "://" + UrlHost(job.host) + ":" + std::to_string(job.transport.port) + "/";
     // Connect to the address looked up already, while TLS checks the certificate against the name.
     curl_slist* resolve = PinnedAddress(job.host, job.transport.port, job.address);
-
-    std::string body;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_RESOLVE, resolve);
     curl_easy_setopt(curl, CURLOPT_USERNAME, job.user.c_str());
@@ -178,77 +388,145 @@ void CurlPopControl::Session::Perform(CURL* curl, const Job& job)
     SetMailTls(curl, job.transport.tlsRequired, job.caFile);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);  // fewer, larger reads for big messages
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-    switch (job.request) {
-    case PopRequest::Logon:
-        // The scan listing (LIST) logs on and tells every message's size.
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
-        break;
-    case PopRequest::Retrieve:
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
-        if (auto size = sizes.find(job.message); size != sizes.end())
-            body.reserve(std::min<std::size_t>(size->second, kLargestReserve));
-        break;
-    case PopRequest::Delete:
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELE");
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-        break;
-    case PopRequest::Quit:
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "QUIT");
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-        break;
-    }
-    lastProgress = std::chrono::steady_clock::now();
+    // libcurl stops once logged on (greeting, STARTTLS, authentication) and leaves the connection.
+    curl_easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
     const CURLcode result = curl_easy_perform(curl);
-
-    int code = PopCodeFromCurl(result, job.request);
-    if (code == 0 && job.request == PopRequest::Retrieve) {
-        // A message of the size the listing gave is whole; only a shorter or unlisted one costs
-        // the extra round trip that tells a cut connection from the end of the message.
-        const auto listed = sizes.find(job.message);
-        const bool whole = listed != sizes.end() && body.size() == listed->second;
-        if (!whole && !ConnectionSurvived(curl))
-            code = kDisconnected;
-    }
-    int count = -1;
-    std::map<int, std::string> ids;
-    if (job.request == PopRequest::Logon) {
-        sizes.clear();
-        std::istringstream listing(body);
-        int number = 0;
-        std::size_t size = 0;
-        while (listing >> number >> size)
-            sizes[number] = size;
-        body.clear();
-        if (code == 0) {
-            count = static_cast<int>(sizes.size());
-            ids = ListUniqueIds(curl);
-        }
-    }
     curl_easy_setopt(curl, CURLOPT_RESOLVE, nullptr);
     curl_slist_free_all(resolve);
-    if (code != 0)
-        body.clear();
+    if (result != CURLE_OK)
+        return PopCodeFromCurl(result, PopRequest::Logon);
+    connected = true;
+
+    // The capabilities, the scan listing (every message's size) and the unique ids, asked for in
+    // one go; a server without CAPA or UIDL answers -ERR to it and works as before.
+    std::string status;
+    std::string capabilities;
+    std::string listing;
+    std::string uidl;
+    const auto readListing = [&](std::string& body) {
+        return ReadLine(curl, status) && (status.rfind("+OK", 0) != 0 || ReadBody(curl, body, false));
+    };
+    if (!Send(curl, "CAPA\r\nLIST\r\nUIDL\r\n") || !readListing(capabilities) || !readListing(listing))
+        return kNotConnected;
+    if (status.rfind("+OK", 0) != 0)
+        return kCannotConnect;
+    if (!readListing(uidl))
+        return kNotConnected;
+    std::istringstream lines(capabilities);
+    for (std::string line; std::getline(lines, line);)
+        pipelining = pipelining || line.rfind("PIPELINING", 0) == 0;
+    sizes = NumberedLines<std::size_t>(listing);
+    ids = NumberedLines<std::string>(uidl);
+    return 0;
+}
+
+int CurlPopControl::Session::Retrieve(CURL* curl, int n, std::string& text)
+{
+    // Messages read ahead and passed over are not asked for any more.
+    ahead.erase(ahead.begin(), ahead.lower_bound(n));
+    if (auto ready = ahead.find(n); ready != ahead.end()) {
+        const int code = ready->second.first;
+        text = std::move(ready->second.second);
+        ahead.erase(ready);
+        return code;
+    }
+    const bool asked = std::find(onTheWire.begin(), onTheWire.end(), std::make_pair(PopRequest::Retrieve, n)) !=
+                       onTheWire.end();
+    if (!asked) {
+        if (!pipelining)
+            Drain(curl);
+        if (!Ask(curl, PopRequest::Retrieve, n))
+            return broken;
+    }
+    lastProgress = std::chrono::steady_clock::now();
+    return ReplyTo(curl, PopRequest::Retrieve, n, text);
+}
+
+// Asks for the messages after those asked for so far, before the caller wants them.
+void CurlPopControl::Session::ReadAhead(CURL* curl)
+{
+    for (int next = askedUpTo + 1; !broken; ++next) {
+        const auto size = sizes.find(next);
+        if (size == sizes.end() || ahead.count(next))
+            return;
+        if (pipelining && size->second <= kPipelinedBytes) {
+            if (bytesOnTheWire + size->second > kPipelinedBytes && !onTheWire.empty())
+                return;
+            // Sent now, read in turn behind the caller's next request.
+            if (!Ask(curl, PopRequest::Retrieve, next))
+                return;
+            continue;
+        }
+        // One at a time: read now, while the caller stores the message before.
+        if (!onTheWire.empty() || size->second > kLargestReadAhead)
+            return;
+        if (Ask(curl, PopRequest::Retrieve, next)) {
+            std::string text;
+            const int code = ReadReply(curl, text, false);
+            if (!broken)
+                ahead[next] = {code, std::move(text)};
+        }
+        return;
+    }
+}
+
+int CurlPopControl::Session::Delete(CURL* curl, int n)
+{
+    if (!pipelining)
+        Drain(curl);
+    if (!Ask(curl, PopRequest::Delete, n))
+        return broken;
+    std::string ignored;
+    return ReplyTo(curl, PopRequest::Delete, n, ignored);
+}
+
+bool CurlPopControl::Session::Quit(CURL* curl)
+{
+    if (!connected || broken)
+        return false;
+    connected = false;
+    Drain(curl);
+    ahead.clear();
+    if (!Ask(curl, PopRequest::Quit, 0))
+        return false;
+    std::string ignored;
+    return ReplyTo(curl, PopRequest::Quit, 0, ignored) == 0;
+}
+
+void CurlPopControl::Session::Perform(CURL* curl, const Job& job)
+{
     const PopRequest request = job.request;
     const int message = job.message;
     if (request == PopRequest::Logon) {
+        std::map<int, std::string> ids;
+        const int code = Logon(curl, job, ids);
+        const int count = code == 0 ? static_cast<int>(sizes.size()) : -1;
+        if (code != 0)
+            ids.clear();
         channel->Post([control = control, code, count, ids = std::move(ids)]() mutable {
             control->FinishLogon(code, count, std::move(ids));
         });
         return;
     }
-    channel->Post([control = control, request, message, code, text = std::move(body)]() mutable {
+    std::string text;
+    int code = 0;
+    if (!connected) {
+        code = request == PopRequest::Quit ? kDisconnected : kNotConnected;
+    } else if (request == PopRequest::Retrieve) {
+        code = Retrieve(curl, message, text);
+    } else if (request == PopRequest::Delete) {
+        code = Delete(curl, message);
+    } else {
+        code = Quit(curl) ? 0 : kDisconnected;
+    }
+    if (code != 0)
+        text.clear();
+    channel->Post([control = control, request, message, code, text = std::move(text)]() mutable {
         control->Finish(request, message, code, std::move(text));
     });
+    // The answer is on its way; the caller works on it while the next messages come in.
+    if (connected && request != PopRequest::Quit)
+        ReadAhead(curl);
 }
 
 CurlPopControl::CurlPopControl(QObject* parent)
@@ -262,7 +540,13 @@ CurlPopControl::CurlPopControl(QObject* parent)
 }
 
 // Normally only QUIT is left to send; a transfer still running finishes on its own.
-CurlPopControl::~CurlPopControl() = default;
+CurlPopControl::~CurlPopControl()
+{
+    worker_->Submit([session = session_](CURL* curl, CurlWorker::Channel&) {
+        if (curl)
+            session->Quit(curl);
+    });
+}
 
 void CurlPopControl::SetPopCommand(int command)
 {

@@ -23,13 +23,14 @@ PopTransport ChoosePopTransport(int port, const std::string& address);
 bool IsLoopbackAddress(const std::string& address);
 
 enum class PopRequest { Logon, Retrieve, Delete, Quit };
-// A libcurl result as the control's code: 0, 227 no such message, 224 log-on refused, 57 a log-on
-// cut off before the server answered (tried again by the caller), else a network error code.
+// A libcurl result as the control's code: 0, 227 no such message, 224 log-on refused, 57 a
+// log-on cut off before the server answered (tried again by the caller), else a network error.
 int PopCodeFromCurl(int curlCode, PopRequest request);
 
 // The POP3 control on libcurl. One worker thread per control runs the requests in order on one
-// connection; answers come back as events on the UI thread. Destroying the control ends the
-// connection with QUIT (making deletions final) once the request in progress is done.
+// connection, and reads the next messages ahead while the caller works; answers come back as
+// events on the UI thread. Destroying the control ends the connection with QUIT (making
+// deletions final) once the requests already asked for are done.
 class CurlPopControl : public PopControl {
     Q_OBJECT
 public:
