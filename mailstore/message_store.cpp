@@ -6,6 +6,7 @@
 #include "platform/textfile.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace tess {
 
@@ -52,37 +53,72 @@ std::string StoredFileName(const LocalTime& now, MessageKind kind)
            (kind == MessageKind::Html ? ".htm" : ".txt");
 }
 
+namespace {
+
+// prefix (upper case) at the start of line, in any case.
+bool LineStartsWith(std::string_view line, std::string_view prefix)
+{
+    if (line.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = line[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// count characters from the 1-based position first; nothing when the line is shorter.
+std::string LineMid(std::string_view line, std::size_t first, std::size_t count)
+{
+    return line.size() < first ? std::string() : std::string(line.substr(first - 1, count));
+}
+
+}  // namespace
+
 std::string IndexKey(const std::string& fileBytes)
 {
+    // Lines end at CR (a following LF belongs to the end); looked at in place, since a stored
+    // message may be many megabytes long.
     std::string sender;
     std::string subject;
-    for (const std::string& line : SplitLines(fileBytes)) {
-        if (StartsUpper(line, "FROM:"))
-            sender = Mid(line, 6, 20);
-        else if (StartsUpper(line, "SUBJECT:"))
-            subject = Mid(line, 9, 30);
+    const std::string_view bytes(fileBytes);
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\r', start);
+        if (end == std::string_view::npos)
+            end = bytes.size();
+        const std::string_view line = bytes.substr(start, end - start);
+        if (LineStartsWith(line, "FROM:"))
+            sender = LineMid(line, 6, 20);
+        else if (LineStartsWith(line, "SUBJECT:"))
+            subject = LineMid(line, 9, 30);
+        start = end + 1;
+        if (start < bytes.size() && bytes[start] == '\n')
+            ++start;
     }
     return sender + "...." + subject;
 }
 
-std::string WriteStoredMessage(const std::string& mailFolder, const std::string& text, const LocalTime& now,
-                               FileFlush flush)
+namespace {
+
+// Writes the stored file's bytes under a free name; the bare name, or empty.
+std::string WriteStoredFile(const std::string& mailFolder, const std::string& content, MessageKind kind,
+                            const LocalTime& now, FileFlush flush)
 {
-    const MessageKind kind = KindOf(text);
     const std::string path = FreeFileName(AppendName(mailFolder, StoredFileName(now, kind)));
-    if (!WriteFileAtomic(path, StoredContent(text, kind), flush))
+    if (!WriteFileAtomic(path, content, flush))
         return {};
     return path.substr(path.rfind('/') + 1);
 }
 
-bool IndexMessage(SettingsStore& settings, const std::string& mailFolder, const std::string& fileName)
+bool IndexStoredBytes(SettingsStore& settings, const std::string& fileName, const std::string& bytes)
 {
-    const auto bytes = ReadFileBytes(AppendName(mailFolder, fileName));
-    if (!bytes)
-        return false;
     // Every notification and every thread with one person shares a key; an entry written over
     // would take the older message out of the list, so a key taken by another file gets a suffix.
-    const std::string base = IndexKey(*bytes);
+    const std::string base = IndexKey(bytes);
     std::string key = base;
     for (int n = 2;; ++n) {
         const std::string taken = settings.Read(kMailIndexSection, key, "");
@@ -93,11 +129,29 @@ bool IndexMessage(SettingsStore& settings, const std::string& mailFolder, const 
     return settings.Write(kMailIndexSection, key, fileName);
 }
 
+}  // namespace
+
+std::string WriteStoredMessage(const std::string& mailFolder, const std::string& text, const LocalTime& now,
+                               FileFlush flush)
+{
+    const MessageKind kind = KindOf(text);
+    return WriteStoredFile(mailFolder, StoredContent(text, kind), kind, now, flush);
+}
+
+bool IndexMessage(SettingsStore& settings, const std::string& mailFolder, const std::string& fileName)
+{
+    const auto bytes = ReadFileBytes(AppendName(mailFolder, fileName));
+    return bytes && IndexStoredBytes(settings, fileName, *bytes);
+}
+
 std::string StoreMessage(SettingsStore& settings, const std::string& mailFolder, const std::string& text,
                          const LocalTime& now, FileFlush flush)
 {
-    std::string name = WriteStoredMessage(mailFolder, text, now, flush);
-    if (!name.empty() && !IndexMessage(settings, mailFolder, name)) {
+    // The bytes just written are indexed without reading the file back.
+    const MessageKind kind = KindOf(text);
+    const std::string content = StoredContent(text, kind);
+    const std::string name = WriteStoredFile(mailFolder, content, kind, now, flush);
+    if (!name.empty() && !IndexStoredBytes(settings, name, content)) {
         // A file the mail list does not name is out of the user's reach: better the message stays
         // on the server for a later check than that it is deleted there.
         std::remove(AppendName(mailFolder, name).c_str());

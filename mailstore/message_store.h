@@ -42,8 +42,9 @@ std::string WriteStoredMessage(const std::string& mailFolder, const std::string&
 // be read. A key another file holds gets " (2)", " (3)" ... appended.
 bool IndexMessage(SettingsStore& settings, const std::string& mailFolder, const std::string& fileName);
 
-// WriteStoredMessage then IndexMessage. Returns the stored name, or empty when the message could
-// not be both written and indexed (nothing is left behind): it must then stay on the server.
+// WriteStoredMessage then IndexMessage, without reading the file back. Returns the stored name,
+// or empty when the message could not be both written and indexed (nothing is left behind): it
+// must then stay on the server.
 std::string StoreMessage(SettingsStore& settings, const std::string& mailFolder, const std::string& text,
                          const LocalTime& now, FileFlush flush = FileFlush::Now);
 

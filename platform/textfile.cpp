@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <map>
+#include <mutex>
 #include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -181,9 +183,31 @@ std::string FreeFileName(const std::string& path)
         dot = path.size();
     const std::string stem = path.substr(0, dot);
     const std::string ext = path.substr(dot);
-    // The numbers taken, from one reading of the folder: many files of one name (a check stores
-    // hundreds of messages a second under the same time-based name) would otherwise cost one
-    // look-up per number tried.
+
+    // A check stores hundreds of messages a second under one time-based name: the number after
+    // the one handed out last for this name is tried first, so that the folder is not read again
+    // for each of them.
+    static std::mutex lastMutex;
+    static std::map<std::string, unsigned long> lastGiven;
+    const auto remember = [&](unsigned long n) {
+        std::lock_guard lock(lastMutex);
+        if (lastGiven.size() > 64)
+            lastGiven.clear();
+        lastGiven[path] = n;
+        return stem + "-" + std::to_string(n) + ext;
+    };
+    unsigned long last = 0;
+    {
+        std::lock_guard lock(lastMutex);
+        if (const auto found = lastGiven.find(path); found != lastGiven.end())
+            last = found->second;
+    }
+    if (last > 0 && EntryExists(stem + "-" + std::to_string(last) + ext) &&
+        !EntryExists(stem + "-" + std::to_string(last + 1) + ext))
+        return remember(last + 1);
+
+    // The numbers taken, from one reading of the folder: one look-up per number tried would cost
+    // as much again for every file of the same name.
     std::set<unsigned long> taken;
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const std::string prefix = stem.substr(nameStart) + "-";
@@ -202,10 +226,9 @@ std::string FreeFileName(const std::string& path)
     for (unsigned long n = 1;; ++n) {
         if (taken.count(n))
             continue;
-        std::string candidate = stem + "-" + std::to_string(n) + ext;
         // Checked on its own as well: the folder may have changed since it was read.
-        if (!EntryExists(candidate))
-            return candidate;
+        if (!EntryExists(stem + "-" + std::to_string(n) + ext))
+            return remember(n);
     }
 }
 

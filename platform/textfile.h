@@ -26,7 +26,9 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, FileFlus
 // files written with FileFlush::Later). False when path cannot be opened or the writing failed.
 bool SyncFileSystemOf(const std::string& path);
 
-// path itself when no file of that name exists, else the first free "name-N.ext" (N from 1).
+// path itself when no file of that name exists, else a free "name-N.ext": the number after the
+// one this process handed out last for path when that one is taken and the next is free (many
+// files a second under one name), else the first free N from 1.
 std::string FreeFileName(const std::string& path);
 
 }  // namespace tess
