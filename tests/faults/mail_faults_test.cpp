@@ -267,7 +267,6 @@ TEST_F(MailFaultsTest, CheckKilledAtRandomMomentsLosesNothing)
     std::cout << "seed " << seed << " (set TESS_FAULT_SEED to repeat)" << std::endl;
     RecordProperty("seed", std::to_string(seed));
     std::mt19937 rng(seed);
-    AddMessages(50, 2 * 1024, 200 * 1024, rng);
 
     const std::string base = FolderOf("killed", fallback_);
     const std::string app = base + "/app";
@@ -277,12 +276,15 @@ TEST_F(MailFaultsTest, CheckKilledAtRandomMomentsLosesNothing)
     Seed(settingsFile);
 
     // A kill after some of the messages left plus up to 40 ms, anywhere in the cycle (fetching,
-    // storing, listing, deleting). The first fifteen runs are always cut short; the last five may
-    // reach the end of the cycle first, which makes the deletions final.
+    // storing, listing, deleting). The first fifteen runs find the mailbox topped up to 50 new
+    // messages and are cut short unless the rest of the cycle fits in those milliseconds; the last
+    // five may reach the end of the cycle first, which makes the deletions final.
     std::uniform_int_distribution<int> extra(0, 40);
     int killed = 0;
     int completed = 0;
     for (int run = 1; run <= 20; ++run) {
+        if (run <= 15)
+            AddMessages(50 - static_cast<int>(server_.Messages().size()), 2 * 1024, 200 * 1024, rng);
         const int left = static_cast<int>(server_.Messages().size());
         const int upper = run <= 15 ? std::max(left - 1, 0) : left + 2;
         const int messages = std::uniform_int_distribution<int>(0, upper)(rng);
@@ -311,7 +313,7 @@ TEST_F(MailFaultsTest, CheckKilledAtRandomMomentsLosesNothing)
     const Census c = Count(mail, settingsFile);
     std::cout << "after a full cycle: " << Summary(c) << std::endl;
     EXPECT_TRUE(c.faults.empty()) << c.faults.front();
-    EXPECT_EQ(c.storedAndListedOnly, 50);
+    EXPECT_EQ(c.storedAndListedOnly, static_cast<int>(sent_.size()));
     EXPECT_TRUE(server_.Messages().empty());
     RecordProperty("duplicates_stored_twice", std::to_string(c.storedTwice));
     RecordProperty("unlisted_copies", std::to_string(c.unlistedCopies));
