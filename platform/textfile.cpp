@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -169,6 +171,52 @@ bool SyncFileSystemOf(const std::string& path)
     const bool ok = ::syncfs(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+struct BackgroundFlusher::State {
+    std::string path;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool nudged = false;
+    bool quit = false;
+    std::thread thread;
+};
+
+BackgroundFlusher::BackgroundFlusher(std::string path)
+    : state_(std::make_unique<State>())
+{
+    state_->path = std::move(path);
+    state_->thread = std::thread([state = state_.get()] {
+        std::unique_lock lock(state->mutex);
+        for (;;) {
+            state->wake.wait(lock, [state] { return state->nudged || state->quit; });
+            if (state->quit)
+                return;
+            state->nudged = false;
+            lock.unlock();
+            SyncFileSystemOf(state->path);
+            lock.lock();
+        }
+    });
+}
+
+BackgroundFlusher::~BackgroundFlusher()
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->quit = true;
+    }
+    state_->wake.notify_all();
+    state_->thread.join();
+}
+
+void BackgroundFlusher::Nudge()
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->nudged = true;
+    }
+    state_->wake.notify_all();
 }
 
 std::string FreeFileName(const std::string& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,23 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, FileFlus
 // Writes everything cached for the file system that holds path to its disk (one flush for many
 // files written with FileFlush::Later). False when path cannot be opened or the writing failed.
 bool SyncFileSystemOf(const std::string& path);
+
+// Flushes the file system of a path in the background each time it is nudged (one flush at a
+// time, nudges during a flush make one more), so that a final SyncFileSystemOf after a batch of
+// FileFlush::Later writes finds little left to write. It never stands for that final flush.
+class BackgroundFlusher {
+public:
+    explicit BackgroundFlusher(std::string path);
+    ~BackgroundFlusher();  // waits for a flush under way
+    BackgroundFlusher(const BackgroundFlusher&) = delete;
+    BackgroundFlusher& operator=(const BackgroundFlusher&) = delete;
+
+    void Nudge();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // path itself when no file of that name exists, else a free "name-N.ext": the number after the
 // one this process handed out last for path when that one is taken and the next is free (many

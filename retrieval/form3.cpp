@@ -26,10 +26,14 @@
 #include <QTimer>
 
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
 namespace tess {
+static std::chrono::steady_clock::time_point gT0;
+static void Mark(const char* what) { std::fprintf(stderr, "T %8.3f %s\n", std::chrono::duration<double>(std::chrono::steady_clock::now()-gT0).count()*1000, what); }
 
 namespace {
 
@@ -37,6 +41,8 @@ constexpr int kNotConnected = 57;
 constexpr int kBadPassword = 224;
 constexpr int kNoSuchMessage = 227;
 constexpr int kBusy = 11000;
+// How much is stored before the file system is flushed in the background.
+constexpr std::size_t kBackgroundFlushBytes = std::size_t(8) << 20;
 
 // The settings that choose how the mail host is reached, beside its name "Smtp".
 const char* const kPopPortKey = "PopPort";
@@ -154,6 +160,7 @@ void Form3::Timer3Tick()
         return;
     }
     setCursor(Qt::WaitCursor);
+    gT0 = std::chrono::steady_clock::now(); Mark("start");
     SetStatus("Contacting Mail Server");
     POP2->ServerAddress = GetAdrs2->ResolveHost(host);
     const int lookupError = GetAdrs2->LookupError;
@@ -175,6 +182,7 @@ void Form3::OnLogonDone()
 {
     if (closed_ || ending_ || POP2->AccountUser.empty())
         return;
+    Mark("logged on");
     SetStatus("Logged On");
     const int result = POP2->LogonResult;
     if (result == 0) {
@@ -248,6 +256,7 @@ void Form3::OnMessageReceived(const std::string& text, int code)
             RequestNext();
         return;
     }
+    if (Text3 == "1" || Text3 == "2" || Text3 == "25" || Text3 == "50" || Text3 == "1000") Mark(("got " + Text3).c_str());
     SetStatus("Receiving Mail");
     QPointer<Form3> self(this);
     ApplySortRules(text);
@@ -265,6 +274,17 @@ void Form3::OnMessageReceived(const std::string& text, int code)
         stored = !StoreMessage(platform.settings, mailFolder, text, platform.clock.Now(), FileFlush::Later).empty();
     }
     unsynced_ = unsynced_ || stored;
+    if (stored) {
+        // A flush now and then of several megabytes at once: flushing all the time would hold
+        // up the writing of small files.
+        unflushedBytes_ += text.size();
+        if (unflushedBytes_ >= kBackgroundFlushBytes) {
+            unflushedBytes_ = 0;
+            if (!flusher_)
+                flusher_ = std::make_unique<BackgroundFlusher>(mailFolder);
+            flusher_->Nudge();
+        }
+    }
     if (!stored) {
         if (!id_.empty())
             record.Forget(id_);
@@ -313,7 +333,7 @@ void Form3::OnDeleteDone(int code)
 }
 
 void Form3::OnQuitDone(int code)
-{
+{ Mark("quit done");
     if (closed_ || !ending_)
         return;
     if (code == 0) {
@@ -407,8 +427,10 @@ void Form3::MakeDurable()
         return;
     unsynced_ = false;
     Platform& platform = suite_.platform();
+    Mark("flush");
     SyncFileSystemOf(AppendName(platform.appFolder, "mail"));
     platform.settings.Sync();
+    Mark("flushed");
 }
 
 void Form3::Announce()

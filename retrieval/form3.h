@@ -13,6 +13,8 @@ class QTimer;
 
 namespace tess {
 
+class BackgroundFlusher;
+
 class HostLookup;
 class PopControl;
 class Suite;
@@ -106,6 +108,9 @@ private:
     bool recovering_ = false;  // the message may have been stored by a cut session
     std::vector<std::string> deleted_;  // ids deleted in this session, final at QUIT
     bool unsynced_ = false;  // stored messages or records not yet flushed to disk
+    // Writes stored messages out while the check goes on, so that the flush before QUIT is short.
+    std::unique_ptr<BackgroundFlusher> flusher_;
+    std::size_t unflushedBytes_ = 0;
 };
 
 }  // namespace tess
