@@ -449,8 +449,14 @@ void CurlPopControl::Session::ReadAhead(CURL* curl)
         const auto size = sizes.find(next);
         if (size == sizes.end() || ahead.count(next))
             return;
+        // What is read ahead and not yet asked for counts as well: the caller takes one message
+        // at a time.
+        std::size_t held = bytesOnTheWire;
+        for (const auto& [number, reply] : ahead)
+            held += reply.second.size();
+        const bool holding = !onTheWire.empty() || !ahead.empty();
         if (pipelining && size->second <= kPipelinedBytes) {
-            if (bytesOnTheWire + size->second > kPipelinedBytes && !onTheWire.empty())
+            if (held + size->second > kPipelinedBytes && holding)
                 return;
             // Sent now, read in turn behind the caller's next request.
             if (!Ask(curl, PopRequest::Retrieve, next))
@@ -458,7 +464,7 @@ void CurlPopControl::Session::ReadAhead(CURL* curl)
             continue;
         }
         // One at a time: read now, while the caller stores the message before.
-        if (!onTheWire.empty() || size->second > kLargestReadAhead)
+        if (holding || size->second > kLargestReadAhead)
             return;
         if (Ask(curl, PopRequest::Retrieve, next)) {
             std::string text;

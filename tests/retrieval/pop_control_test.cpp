@@ -119,6 +119,41 @@ TEST_F(PopControlTest, RetrievesDeletesAndQuitMakesItFinal)
     EXPECT_TRUE(MessagesSettledAt(0).empty());
 }
 
+// The control reads messages ahead of the requests (small ones several at a time, a large one
+// whole): whatever order the caller takes them in, each answer is the message asked for.
+TEST_F(PopControlTest, MessagesReadAheadAnswerInAnyOrder)
+{
+    std::vector<std::string> sent;
+    for (int n = 1; n <= 7; ++n)
+        sent.push_back(Message("Number " + std::to_string(n), std::string(n % 3 == 0 ? 200000 : 3000, 'a' + n)));
+    for (const std::string& m : sent)
+        server_.AddMessage(m);
+    auto pop = Control();
+    ASSERT_EQ(Logon(*pop), 0);
+    const auto take = [&](int n) {
+        SCOPED_TRACE(n);
+        const auto [text, code] = Retrieve(*pop, n);
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(text == sent[n - 1]) << text.size();
+    };
+    take(1);
+    EXPECT_EQ(Delete(*pop), 0);
+    take(2);
+    QSignalSpy deleted(pop.get(), &PopControl::DeleteDone);
+    pop->DeleteMessage(3);  // read ahead, never asked for
+    ASSERT_TRUE(deleted.wait(20000));
+    EXPECT_EQ(deleted.at(0).at(0).toInt(), 0);
+    take(5);  // passing over 4
+    take(4);  // and back to it
+    take(7);
+    take(6);
+    EXPECT_EQ(Retrieve(*pop, 8).second, 227);
+    pop.reset();
+    const auto left = MessagesSettledAt(5);
+    ASSERT_EQ(left.size(), 5u);
+    EXPECT_TRUE(left[0] == sent[1]);
+}
+
 TEST_F(PopControlTest, UniqueIdsDeleteByNumberAndQuit)
 {
     for (const char* subject : {"One", "Two", "Three"})
