@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTimer>
 
 namespace tess {
 
@@ -121,7 +122,23 @@ void AppSuite::ShowReturnButton()
 
 void AppSuite::RefreshMailList()
 {
+    if (!listRefreshPause_) {
+        listRefreshPause_ = std::make_unique<QTimer>();
+        listRefreshPause_->setSingleShot(true);
+        listRefreshPause_->setInterval(250);
+        QObject::connect(listRefreshPause_.get(), &QTimer::timeout, [this] {
+            if (listRefreshWaiting_) {
+                listRefreshWaiting_ = false;
+                RefreshMailList();
+            }
+        });
+    }
+    if (listRefreshPause_->isActive()) {
+        listRefreshWaiting_ = true;
+        return;
+    }
     form1_->RefreshMailList();
+    listRefreshPause_->start();
 }
 
 // ---- Preferences window

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+class QTimer;
+
 namespace tess {
 
 class Form1;
@@ -98,6 +100,11 @@ private:
     // Start-up asked for the sorting rules before the sorting window was made.
     bool sortRulesPending_ = false;
     std::unique_ptr<Form1> form1_;
+    // Rebuilding the mail list reads the head of every listed file: while messages arrive faster
+    // than that is worth, the list is rebuilt at most once a quarter second, the last time after
+    // the last message.
+    std::unique_ptr<QTimer> listRefreshPause_;
+    bool listRefreshWaiting_ = false;
     // Mail reading and the mail check window of the cycle in progress (one per cycle).
     void OpenMailCheck();
     std::unique_ptr<MailReader> mailReader_;

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QCheckBox>
@@ -112,6 +113,25 @@ TEST_F(AppMailTest, NotConnectedStartsAFreshCycle)
     EXPECT_TRUE(first.isNull());
     ASSERT_EQ(OpenChecks().size(), 1u);
     EXPECT_TRUE(OpenChecks()[0]->Timer3->isActive());
+}
+
+// A check stores messages faster than the list is worth rebuilding: the first refresh shows at
+// once, those right after it are held back, and the list ends up with every message.
+TEST_F(AppMailTest, MailListRebuildsAreSpacedButTheLastComes)
+{
+    Form1& main = *suite_->MainWindow();
+    const std::string mailFolder = AppendName(appFolder_, "mail");
+    for (int n = 1; n <= 3; ++n) {
+        clock_.now.second = n;
+        StoreMessage(*settings_, mailFolder, "From: a\r\nSubject: " + std::to_string(n) + "\r\n\r\nx\r\n", clock_.now);
+        suite_->RefreshMailList();
+    }
+    EXPECT_EQ(main.List1->count(), 1);
+    QElapsedTimer waited;
+    waited.start();
+    while (main.List1->count() < 3 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(main.List1->count(), 3);
 }
 
 TEST_F(AppMailTest, MailViewCommandsOnTheMainWindow)
