@@ -122,22 +122,24 @@ void AppSuite::ShowReturnButton()
 
 void AppSuite::RefreshMailList()
 {
+    const bool checking = MailCheckBusy();
+    if (checking && listRefreshPause_ && listRefreshPause_->isActive()) {
+        listRefreshWaiting_ = true;
+        return;
+    }
+    listRefreshWaiting_ = false;
+    form1_->RefreshMailList();
+    if (!checking)
+        return;
     if (!listRefreshPause_) {
         listRefreshPause_ = std::make_unique<QTimer>();
         listRefreshPause_->setSingleShot(true);
         listRefreshPause_->setInterval(250);
         QObject::connect(listRefreshPause_.get(), &QTimer::timeout, [this] {
-            if (listRefreshWaiting_) {
-                listRefreshWaiting_ = false;
+            if (listRefreshWaiting_)
                 RefreshMailList();
-            }
         });
     }
-    if (listRefreshPause_->isActive()) {
-        listRefreshWaiting_ = true;
-        return;
-    }
-    form1_->RefreshMailList();
     listRefreshPause_->start();
 }
 
@@ -218,6 +220,11 @@ void AppSuite::OpenMailCheck()
     QObject::connect(form, &Form3::Finished, form, [this, form] {
         if (form3_.get() == form) {
             form3_.release();
+        }
+        // The list shows every message the check stored once it ends.
+        if (listRefreshWaiting_) {
+            listRefreshWaiting_ = false;
+            form1_->RefreshMailList();
         }
         form->deleteLater();
     });

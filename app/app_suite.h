@@ -100,9 +100,8 @@ private:
     // Start-up asked for the sorting rules before the sorting window was made.
     bool sortRulesPending_ = false;
     std::unique_ptr<Form1> form1_;
-    // Rebuilding the mail list reads the head of every listed file: while messages arrive faster
-    // than that is worth, the list is rebuilt at most once a quarter second, the last time after
-    // the last message.
+    // Rebuilding the mail list reads the head of every listed file: while a mail check stores
+    // messages, the list is rebuilt at most once a quarter second, and once more when it ends.
     std::unique_ptr<QTimer> listRefreshPause_;
     bool listRefreshWaiting_ = false;
     // Mail reading and the mail check window of the cycle in progress (one per cycle).

@@ -115,23 +115,49 @@ TEST_F(AppMailTest, NotConnectedStartsAFreshCycle)
     EXPECT_TRUE(OpenChecks()[0]->Timer3->isActive());
 }
 
-// A check stores messages faster than the list is worth rebuilding: the first refresh shows at
-// once, those right after it are held back, and the list ends up with every message.
-TEST_F(AppMailTest, MailListRebuildsAreSpacedButTheLastComes)
+// While a check stores messages the list is rebuilt at most once a quarter second: the first
+// refresh shows at once, the next ones come together, and the check's end shows every message.
+// Outside a check nothing is held back.
+TEST_F(AppMailTest, MailListRebuildsAreSpacedDuringACheck)
 {
+    settings_->Write("Settings", "Smtp", "mail.example.org");
+    Form4& prefs = *suite_->PreferencesWindow();
+    prefs.smtp_txt->setText(QStringLiteral("mail.example.org"));
+    prefs.user_txt->setText(QStringLiteral("ann"));
+    suite_->MailPassword() = "secret";
     Form1& main = *suite_->MainWindow();
     const std::string mailFolder = AppendName(appFolder_, "mail");
-    for (int n = 1; n <= 3; ++n) {
-        clock_.now.second = n;
-        StoreMessage(*settings_, mailFolder, "From: a\r\nSubject: " + std::to_string(n) + "\r\n\r\nx\r\n", clock_.now);
+    int stored = 0;
+    const auto storeAndRefresh = [&] {
+        clock_.now.second = ++stored;
+        StoreMessage(*settings_, mailFolder, "From: a\r\nSubject: " + std::to_string(stored) + "\r\n\r\nx\r\n",
+                     clock_.now);
         suite_->RefreshMailList();
-    }
+    };
+
+    suite_->GetmailBtn();
+    QPointer<Form3> check = OpenChecks().at(0);
+    components_.lookups.back()->addresses = {{"mail.example.org", "192.0.2.10"}};
+    check->Timer3Tick();
+    ASSERT_TRUE(suite_->MailCheckBusy());
+    storeAndRefresh();
+    storeAndRefresh();
+    storeAndRefresh();
     EXPECT_EQ(main.List1->count(), 1);
     QElapsedTimer waited;
     waited.start();
     while (main.List1->count() < 3 && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(main.List1->count(), 3);
+    storeAndRefresh();
+    EXPECT_EQ(main.List1->count(), 3);
+
+    check->CloseClicked();
+    EXPECT_EQ(main.List1->count(), 4);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    storeAndRefresh();
+    storeAndRefresh();
+    EXPECT_EQ(main.List1->count(), 6);
 }
 
 TEST_F(AppMailTest, MailViewCommandsOnTheMainWindow)
