@@ -195,6 +195,10 @@ WebEngineWebster::WebEngineWebster(QWidget* parent, const QString& dataFolder)
 
     connect(page_, &QWebEnginePage::loadingChanged, this, &WebEngineWebster::OnLoadingChanged);
     connect(page_, &QWebEnginePage::loadProgress, this, &WebEngineWebster::OnLoadProgress);
+    connect(page_, &QWebEnginePage::titleChanged, this, [this] {
+        if (!noPage_)
+            Q_EMIT TitleChanged(AddressOf(page_->url()));
+    });
     connect(page_, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
         Q_EMIT LinkHover(url.toUtf8().toStdString(), !url.isEmpty());
     });
@@ -724,9 +728,20 @@ void WebEngineWebster::EndDownload(QWebEngineDownloadRequest* download)
     Q_EMIT DownloadFinished(name, true, std::string());
 }
 
+void WebEngineWebster::SetKeepsDocumentText(bool keep)
+{
+    keepText_ = keep;
+}
+
 void WebEngineWebster::CaptureAndAnnounce(const QUrl& url)
 {
     const quint64 serial = ++captureSerial_;
+    if (!keepText_) {
+        text_.clear();
+        textUrl_.clear();
+        Q_EMIT PageLoaded(AddressOf(url));
+        return;
+    }
     page_->toHtml([this, serial, url](const QString& html) {
         if (serial != captureSerial_)
             return;

@@ -70,6 +70,7 @@ public:
     void DismissPage(const std::string& address) override;
 
     long DocumentSize(const std::string& address) override;
+    void SetKeepsDocumentText(bool keep) override;
     std::string DocumentText(const std::string& address, long offset, long length) override;
     int LoadStatus(const std::string& address) override;
     std::string PageTitle(const std::string& address) override;
@@ -135,6 +136,7 @@ private:
     // The page text captured at the end of the last successful load.
     std::string text_;
     QUrl textUrl_;
+    bool keepText_ = true;
     quint64 captureSerial_ = 0;
 
     std::string homePage_;

@@ -52,6 +52,9 @@ public:
     virtual bool SavePage(const std::string& file) = 0;
     virtual void DismissPage(const std::string& address) = 0;
 
+    // Whether a page that loaded keeps a copy of its document for DocumentText (the default). A
+    // view whose document nobody reads announces each page without waiting for that copy.
+    virtual void SetKeepsDocumentText(bool keep) { (void)keep; }
     // The fetched document of address (the page shown for an empty address).
     virtual long DocumentSize(const std::string& address) = 0;
     virtual std::string DocumentText(const std::string& address, long offset, long length) = 0;
@@ -63,8 +66,10 @@ Q_SIGNALS:
     // The user followed a link; setting *cancel keeps the control where it is.
     // Never raised for addresses set through SetPageAddress.
     void LinkFollowed(const std::string& address, bool* cancel);
-    // A load ended successfully; the document text is available.
+    // A load ended successfully; the document text is available (unless it is not kept).
     void PageLoaded(const std::string& address);
+    // The title of the page shown at address changed (it may come after PageLoaded).
+    void TitleChanged(const std::string& address);
     // The pointer entered (flag true) or left (flag false) a link.
     void LinkHover(const std::string& address, bool flag);
     // A load ended without a new page: stopped, replaced, refused or turned into a download. The

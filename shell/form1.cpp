@@ -157,6 +157,8 @@ void Form1::BuildControls()
     ComponentFactory& components = suite_.components();
     browserView_ = components.CreateBrowserView(client_);
     Webster1 = browserView_.get();
+    // The browser's pages are only shown; what the window reads comes through Webster2.
+    Webster1->SetKeepsDocumentText(false);
     mediaBrowser_ = components.CreateFetcher(client_);
     Webster2 = mediaBrowser_.get();
     Webster2->Widget()->hide();
@@ -367,6 +369,11 @@ void Form1::WireEvents()
     connect(FileEntryBox, &QLineEdit::returnPressed, this, &Form1::EnterAddress);
 
     connect(Webster1, &Webster::PageLoaded, this, &Form1::OnPageLoaded);
+    // A title that arrives after the page has loaded replaces the one shown then.
+    connect(Webster1, &Webster::TitleChanged, this, [this](const std::string& address) {
+        if (!Timer7->isActive() && Webster1->LoadStatus("") == Webster::Idle)
+            Label5->setText(QString::fromUtf8(Webster1->PageTitle(address)));
+    });
     connect(Webster1, &Webster::LinkHover, this, &Form1::OnLinkHover);
     connect(Webster1, &Webster::LinkFollowed, this, &Form1::OnLinkFollowed);
     connect(Webster1, &Webster::LoadAborted, this, [this] { EndLoadShowingPage(); });

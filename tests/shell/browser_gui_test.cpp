@@ -12,6 +12,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QImage>
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 namespace tess {
@@ -60,6 +62,20 @@ protected:
 
     Form1& Form() { return suite_->form1(); }
     std::string Title() { return Utf8(Form().Label5->text()); }
+
+    // Clicks at point until done() holds: a page is announced once loaded, which can be a moment
+    // before it takes clicks. Each try waits two seconds for its effect.
+    bool ClickUntil(QWidget* surface, QPoint point, const std::function<bool()>& done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < kWaitMs) {
+            QTest::mouseClick(surface, Qt::LeftButton, {}, point);
+            if (QTest::qWaitFor(done, 2000))
+                return true;
+        }
+        return false;
+    }
 
     // Watches the title line until it reads `last`; gives every text it showed, in order.
     std::vector<std::string> TitlesUntil(const std::string& last)
@@ -98,8 +114,7 @@ TEST_F(BrowserGuiTest, GopherLinkIsNotFollowedAndTypedAddressesLoadWithTheirStat
     suite_->form4().gopher_txt->clear();
     QWidget* surface = form.Webster1->Widget()->focusProxy();
     ASSERT_NE(surface, nullptr);
-    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 60));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs_.Messages().empty(); }, kWaitMs));
+    ASSERT_TRUE(ClickUntil(surface, QPoint(100, 60), [&] { return !dialogs_.Messages().empty(); }));
     EXPECT_EQ(dialogs_.Messages(),
               std::vector<std::string>{"Please configure a GOPHER client under General Preferences"});
     QTest::qWait(1000);
@@ -246,8 +261,7 @@ TEST_F(BrowserGuiTest, LinkedFileDownloadsThroughTheDialogAndEscCancels)
 
     // Refused at the dialog: nothing is written and nothing blinks.
     dialogs_.answers = {""};
-    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 60));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs_.shown.empty(); }, kWaitMs));
+    ASSERT_TRUE(ClickUntil(surface, QPoint(100, 60), [&] { return !dialogs_.shown.empty(); }));
     EXPECT_EQ(dialogs_.shown[0].kind, "save");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Timer4->isActive(); }, kWaitMs));
     QTest::qWait(500);
