@@ -126,7 +126,7 @@ TEST_F(ComposeSendServerTest, EveryKindOfMessageReadsRightInTwoIndependentReader
         std::string subject;
         std::string body;  // as typed
         bool textOnly = false;
-        std::string attachment;
+        std::string attachment = {};
         bool bcc = false;
         bool seal = false;
     };
@@ -169,8 +169,9 @@ TEST_F(ComposeSendServerTest, EveryKindOfMessageReadsRightInTwoIndependentReader
         const auto messages = sink_.Messages();
         ASSERT_EQ(messages.size(), before + (c.bcc ? 2 : 1));
         const SmtpSinkServer::Message& m = messages.back();
-        if (c.bcc)
+        if (c.bcc) {
             EXPECT_EQ(m.recipients, std::vector<std::string>{"copy@example.org"});
+        }
 
         const std::string signature = c.textOnly ? "-- Ann" : "<i>Ann</i>";
         using Parser = std::optional<ParsedMail> (*)(const std::string&);
