@@ -53,31 +53,6 @@ std::string StoredFileName(const LocalTime& now, MessageKind kind)
            (kind == MessageKind::Html ? ".htm" : ".txt");
 }
 
-namespace {
-
-// prefix (upper case) at the start of line, in any case.
-bool LineStartsWith(std::string_view line, std::string_view prefix)
-{
-    if (line.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = line[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
-
-// count characters from the 1-based position first; nothing when the line is shorter.
-std::string LineMid(std::string_view line, std::size_t first, std::size_t count)
-{
-    return line.size() < first ? std::string() : std::string(line.substr(first - 1, count));
-}
-
-}  // namespace
-
 std::string IndexKey(const std::string& fileBytes)
 {
     // Lines end at CR (a following LF belongs to the end); looked at in place, since a stored
@@ -91,10 +66,10 @@ std::string IndexKey(const std::string& fileBytes)
         if (end == std::string_view::npos)
             end = bytes.size();
         const std::string_view line = bytes.substr(start, end - start);
-        if (LineStartsWith(line, "FROM:"))
-            sender = LineMid(line, 6, 20);
-        else if (LineStartsWith(line, "SUBJECT:"))
-            subject = LineMid(line, 9, 30);
+        if (StartsUpper(line, "FROM:"))
+            sender = Mid(line, 6, 20);
+        else if (StartsUpper(line, "SUBJECT:"))
+            subject = Mid(line, 9, 30);
         start = end + 1;
         if (start < bytes.size() && bytes[start] == '\n')
             ++start;

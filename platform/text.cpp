@@ -4,14 +4,14 @@
 
 namespace tess {
 
-std::string Mid(const std::string& line, std::size_t first, std::size_t count)
+std::string Mid(std::string_view line, std::size_t first, std::size_t count)
 {
     if (line.size() < first)
         return {};
-    return line.substr(first - 1, count);
+    return std::string(line.substr(first - 1, count));
 }
 
-bool StartsUpper(const std::string& line, const std::string& prefix)
+bool StartsUpper(std::string_view line, std::string_view prefix)
 {
     if (line.size() < prefix.size())
         return false;
