@@ -3,8 +3,6 @@
 #include "components/curl_worker.h"
 #include "components/ftp_listing_form.h"
 
-#include <curl/curl.h>
-
 #include <QMetaObject>
 
 #include <atomic>
@@ -322,15 +320,15 @@ private:
     {
         mlsd_ = false;
         if (resolve_) {
-            curl_slist_free_all(resolve_);
+            libcurl::slist_free_all(resolve_);
             resolve_ = nullptr;
         }
         if (curl_) {
-            curl_easy_cleanup(curl_);
+            libcurl::easy_cleanup(curl_);
             curl_ = nullptr;
         }
         if (multi_) {
-            curl_multi_cleanup(multi_);  // says QUIT on the connection it keeps
+            libcurl::multi_cleanup(multi_);  // says QUIT on the connection it keeps
             multi_ = nullptr;
         }
     }
@@ -341,28 +339,28 @@ private:
     CURLcode Perform()
     {
         if (!multi_) {
-            multi_ = curl_multi_init();
+            multi_ = libcurl::multi_init();
         }
-        curl_multi_add_handle(multi_, curl_);
+        libcurl::multi_add_handle(multi_, curl_);
         int running = 1;
         CURLcode rc = CURLE_OK;
         while (running) {
-            CURLMcode mc = curl_multi_perform(multi_, &running);
+            CURLMcode mc = libcurl::multi_perform(multi_, &running);
             if (mc != CURLM_OK) {
                 rc = CURLE_FAILED_INIT;
                 break;
             }
             if (running) {
-                curl_multi_poll(multi_, nullptr, 0, 10, nullptr);
+                libcurl::multi_poll(multi_, nullptr, 0, 10, nullptr);
             }
         }
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+        while (CURLMsg* msg = libcurl::multi_info_read(multi_, &left)) {
             if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl_) {
                 rc = msg->data.result;
             }
         }
-        curl_multi_remove_handle(multi_, curl_);
+        libcurl::multi_remove_handle(multi_, curl_);
         return rc;
     }
 
@@ -370,46 +368,46 @@ private:
     void Prepare(const Job& job, const std::string& url)
     {
         if (!curl_) {
-            curl_ = curl_easy_init();
+            curl_ = libcurl::easy_init();
         }
-        curl_easy_reset(curl_);
+        libcurl::easy_reset(curl_);
         exchanges_.clear();
-        curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+        libcurl::easy_setopt(curl_, CURLOPT_URL, url.c_str());
         // Connect to the address looked up already, while TLS checks the certificate against the
         // name the user typed.
         if (resolve_) {
-            curl_slist_free_all(resolve_);
+            libcurl::slist_free_all(resolve_);
         }
         resolve_ = PinnedAddress(job.name, job.port, job.address);
-        curl_easy_setopt(curl_, CURLOPT_RESOLVE, resolve_);
-        curl_easy_setopt(curl_, CURLOPT_USERNAME, job.user.c_str());
-        curl_easy_setopt(curl_, CURLOPT_PASSWORD, job.password.c_str());
+        libcurl::easy_setopt(curl_, CURLOPT_RESOLVE, resolve_);
+        libcurl::easy_setopt(curl_, CURLOPT_USERNAME, job.user.c_str());
+        libcurl::easy_setopt(curl_, CURLOPT_PASSWORD, job.password.c_str());
         // A named user's password goes in the clear only with the user's consent.
         SetMailTls(curl_, job.requireTls, job.caFile);
-        curl_easy_setopt(curl_, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
-        curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, 30L);
-        curl_easy_setopt(curl_, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
-        curl_easy_setopt(curl_, CURLOPT_BUFFERSIZE, kBufferSize);
-        curl_easy_setopt(curl_, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
-        curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &Worker::OnProgress);
-        curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(curl_, CURLOPT_VERBOSE, 1L);
-        curl_easy_setopt(curl_, CURLOPT_DEBUGFUNCTION, &Worker::OnDebug);
-        curl_easy_setopt(curl_, CURLOPT_DEBUGDATA, this);
+        libcurl::easy_setopt(curl_, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+        libcurl::easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+        libcurl::easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, 30L);
+        libcurl::easy_setopt(curl_, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
+        libcurl::easy_setopt(curl_, CURLOPT_BUFFERSIZE, kBufferSize);
+        libcurl::easy_setopt(curl_, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
+        libcurl::easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
+        libcurl::easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &Worker::OnProgress);
+        libcurl::easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
+        libcurl::easy_setopt(curl_, CURLOPT_VERBOSE, 1L);
+        libcurl::easy_setopt(curl_, CURLOPT_DEBUGFUNCTION, &Worker::OnDebug);
+        libcurl::easy_setopt(curl_, CURLOPT_DEBUGDATA, this);
     }
 
     // Logs on and asks which features the server has: MLSD lists by facts, not by a text layout.
     bool Probe(const Job& job, Outcome& out)
     {
         Prepare(job, "ftp://" + job.hostPort + "/");
-        curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
-        curl_slist* list = curl_slist_append(nullptr, "*FEAT");
-        curl_easy_setopt(curl_, CURLOPT_QUOTE, list);
+        libcurl::easy_setopt(curl_, CURLOPT_NOBODY, 1L);
+        curl_slist* list = libcurl::slist_append(nullptr, "*FEAT");
+        libcurl::easy_setopt(curl_, CURLOPT_QUOTE, list);
         CURLcode rc = Perform();
-        curl_easy_setopt(curl_, CURLOPT_QUOTE, nullptr);
-        curl_slist_free_all(list);
+        libcurl::easy_setopt(curl_, CURLOPT_QUOTE, nullptr);
+        libcurl::slist_free_all(list);
         if (rc != CURLE_OK) {
             Fail(rc, out);
             return false;
@@ -433,19 +431,19 @@ private:
         std::string url = dir.empty() ? "ftp://" + job.hostPort + "/" : Url(job.hostPort, dir, true);
         Prepare(job, url);
         if (mlsd_) {
-            curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, "MLSD");
+            libcurl::easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, "MLSD");
         }
         std::string body;
-        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Worker::OnString);
-        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body);
+        libcurl::easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Worker::OnString);
+        libcurl::easy_setopt(curl_, CURLOPT_WRITEDATA, &body);
         curl_slist* list = nullptr;
         for (const std::string& q : quote) {
-            list = curl_slist_append(list, q.c_str());
+            list = libcurl::slist_append(list, q.c_str());
         }
-        curl_easy_setopt(curl_, CURLOPT_QUOTE, list);
+        libcurl::easy_setopt(curl_, CURLOPT_QUOTE, list);
         CURLcode rc = Perform();
-        curl_easy_setopt(curl_, CURLOPT_QUOTE, nullptr);
-        curl_slist_free_all(list);
+        libcurl::easy_setopt(curl_, CURLOPT_QUOTE, nullptr);
+        libcurl::slist_free_all(list);
         if (rc != CURLE_OK) {
             Fail(rc, out);
             if (logon) {
@@ -455,7 +453,7 @@ private:
         }
         if (logon) {
             char* entry = nullptr;
-            curl_easy_getinfo(curl_, CURLINFO_FTP_ENTRY_PATH, &entry);
+            libcurl::easy_getinfo(curl_, CURLINFO_FTP_ENTRY_PATH, &entry);
             out.cwd = entry && entry[0] == '/' ? ResolveRemotePath("/", entry) : "/";
         }
         out.listing = mlsd_ ? FormMlsdListing(body) : FormListing(body);
@@ -466,13 +464,13 @@ private:
     void Command(const Job& job, const std::string& command, Outcome& out)
     {
         Prepare(job, Url(job.hostPort, job.cwd, true));
-        curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
+        libcurl::easy_setopt(curl_, CURLOPT_NOBODY, 1L);
         // "*": a refusal is an answer to show, not a failure of the request.
-        curl_slist* list = curl_slist_append(nullptr, ("*" + command).c_str());
-        curl_easy_setopt(curl_, CURLOPT_QUOTE, list);
+        curl_slist* list = libcurl::slist_append(nullptr, ("*" + command).c_str());
+        libcurl::easy_setopt(curl_, CURLOPT_QUOTE, list);
         CURLcode rc = Perform();
-        curl_easy_setopt(curl_, CURLOPT_QUOTE, nullptr);
-        curl_slist_free_all(list);
+        libcurl::easy_setopt(curl_, CURLOPT_QUOTE, nullptr);
+        libcurl::slist_free_all(list);
         if (rc != CURLE_OK) {
             Fail(rc, out);
             return;
@@ -503,9 +501,9 @@ private:
             return;
         }
         Prepare(job, Url(job.hostPort, FilePath(job.cwd, job.a), false));
-        curl_easy_setopt(curl_, CURLOPT_TRANSFERTEXT, job.type == Ascii ? 1L : 0L);
-        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Worker::OnFile);
-        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, file);
+        libcurl::easy_setopt(curl_, CURLOPT_TRANSFERTEXT, job.type == Ascii ? 1L : 0L);
+        libcurl::easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Worker::OnFile);
+        libcurl::easy_setopt(curl_, CURLOPT_WRITEDATA, file);
         counting_ = true;
         CURLcode rc = Perform();
         counting_ = false;
@@ -534,14 +532,14 @@ private:
             return false;
         }
         Prepare(job, Url(job.hostPort, FilePath(job.cwd, job.a), false));
-        curl_easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
+        libcurl::easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
         if (job.type == Ascii) {
             // Text goes over the wire with CR LF line ends; the server writes its own.
-            curl_easy_setopt(curl_, CURLOPT_TRANSFERTEXT, 1L);
-            curl_easy_setopt(curl_, CURLOPT_CRLF, 1L);
+            libcurl::easy_setopt(curl_, CURLOPT_TRANSFERTEXT, 1L);
+            libcurl::easy_setopt(curl_, CURLOPT_CRLF, 1L);
         }
-        curl_easy_setopt(curl_, CURLOPT_READFUNCTION, &Worker::OnRead);
-        curl_easy_setopt(curl_, CURLOPT_READDATA, file);
+        libcurl::easy_setopt(curl_, CURLOPT_READFUNCTION, &Worker::OnRead);
+        libcurl::easy_setopt(curl_, CURLOPT_READDATA, file);
         counting_ = true;
         CURLcode rc = Perform();
         counting_ = false;
@@ -570,7 +568,7 @@ private:
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_ISSUER_ERROR:
-            out.text = std::string("No safe connection: ") + curl_easy_strerror(rc);
+            out.text = std::string("No safe connection: ") + libcurl::easy_strerror(rc);
             out.code = kCannotConnectCode;
             return;
         default:
@@ -582,7 +580,7 @@ private:
             out.code = last.code;
             return;
         }
-        out.text = curl_easy_strerror(rc);
+        out.text = libcurl::easy_strerror(rc);
         out.code = NetworkCode(rc);
     }
 

@@ -4,8 +4,6 @@
 
 #include <QMetaObject>
 
-#include <curl/curl.h>
-
 #include <poll.h>
 
 #include <algorithm>
@@ -157,7 +155,7 @@ constexpr int kSilenceMs = 60000;
 bool Wait(CURL* curl, short events)
 {
     curl_socket_t socket = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD)
+    if (libcurl::easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD)
         return false;
     pollfd wait{socket, events, 0};
     return poll(&wait, 1, kSilenceMs) > 0;
@@ -206,7 +204,7 @@ bool CurlPopControl::Session::Send(CURL* curl, const std::string& line)
     std::size_t done = 0;
     while (done < line.size()) {
         std::size_t sent = 0;
-        const CURLcode result = curl_easy_send(curl, line.data() + done, line.size() - done, &sent);
+        const CURLcode result = libcurl::easy_send(curl, line.data() + done, line.size() - done, &sent);
         if (result == CURLE_AGAIN) {
             if (!Wait(curl, POLLOUT)) {
                 Fail(kTimedOut);
@@ -232,7 +230,7 @@ bool CurlPopControl::Session::Fill(CURL* curl)
     char buffer[256 * 1024];
     for (;;) {
         std::size_t got = 0;
-        const CURLcode result = curl_easy_recv(curl, buffer, sizeof buffer, &got);
+        const CURLcode result = libcurl::easy_recv(curl, buffer, sizeof buffer, &got);
         if (result == CURLE_AGAIN) {
             if (!Wait(curl, POLLIN)) {
                 Fail(kTimedOut);
@@ -381,18 +379,18 @@ int CurlPopControl::Session::Logon(CURL* curl, const Job& job, std::map<int, std
         job.transport.scheme + "://" + UrlHost(job.host) + ":" + std::to_string(job.transport.port) + "/";
     // Connect to the address looked up already, while TLS checks the certificate against the name.
     curl_slist* resolve = PinnedAddress(job.host, job.transport.port, job.address);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_RESOLVE, resolve);
-    curl_easy_setopt(curl, CURLOPT_USERNAME, job.user.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, job.password.c_str());
+    libcurl::easy_setopt(curl, CURLOPT_URL, url.c_str());
+    libcurl::easy_setopt(curl, CURLOPT_RESOLVE, resolve);
+    libcurl::easy_setopt(curl, CURLOPT_USERNAME, job.user.c_str());
+    libcurl::easy_setopt(curl, CURLOPT_PASSWORD, job.password.c_str());
     SetMailTls(curl, job.transport.tlsRequired, job.caFile);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    libcurl::easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    libcurl::easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     // libcurl stops once logged on (greeting, STARTTLS, authentication) and leaves the connection.
-    curl_easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
-    const CURLcode result = curl_easy_perform(curl);
-    curl_easy_setopt(curl, CURLOPT_RESOLVE, nullptr);
-    curl_slist_free_all(resolve);
+    libcurl::easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
+    const CURLcode result = libcurl::easy_perform(curl);
+    libcurl::easy_setopt(curl, CURLOPT_RESOLVE, nullptr);
+    libcurl::slist_free_all(resolve);
     if (result != CURLE_OK)
         return PopCodeFromCurl(result, PopRequest::Logon);
     connected = true;

@@ -8,8 +8,6 @@
 #include <QString>
 #include <QTextDocumentFragment>
 
-#include <curl/curl.h>
-
 #include <chrono>
 #include <algorithm>
 #include <cstdlib>
@@ -188,46 +186,46 @@ int Perform(CURL* curl, SendJob& job, CurlWorker::Channel& channel)
     curl_slist* resolve = PinnedAddress(job.host, job.transport.port, job.address);
     curl_slist* recipients = nullptr;
     for (const std::string& recipient : job.recipients)
-        recipients = curl_slist_append(recipients, ("<" + recipient + ">").c_str());
+        recipients = libcurl::slist_append(recipients, ("<" + recipient + ">").c_str());
     const std::string mailFrom = "<" + job.mailFrom + ">";
 
     char errorText[CURL_ERROR_SIZE] = "";
-    curl_easy_reset(curl);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_RESOLVE, resolve);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    libcurl::easy_reset(curl);
+    libcurl::easy_setopt(curl, CURLOPT_URL, url.c_str());
+    libcurl::easy_setopt(curl, CURLOPT_RESOLVE, resolve);
+    libcurl::easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     if (!job.user.empty() && !job.password.empty()) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, job.user.c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, job.password.c_str());
+        libcurl::easy_setopt(curl, CURLOPT_USERNAME, job.user.c_str());
+        libcurl::easy_setopt(curl, CURLOPT_PASSWORD, job.password.c_str());
     }
     SetMailTls(curl, job.transport.tlsRequired, job.caFile);
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.c_str());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadMessage);
-    curl_easy_setopt(curl, CURLOPT_READDATA, reader.get());
-    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
+    libcurl::easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.c_str());
+    libcurl::easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    libcurl::easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    libcurl::easy_setopt(curl, CURLOPT_READFUNCTION, ReadMessage);
+    libcurl::easy_setopt(curl, CURLOPT_READDATA, reader.get());
+    libcurl::easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
     // One connection per message: nothing is left open between sends.
-    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 120L);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, StopWhenQuitting);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &channel);
-    const CURLcode result = curl_easy_perform(curl);
+    libcurl::easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    libcurl::easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    libcurl::easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    libcurl::easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    libcurl::easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 120L);
+    libcurl::easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    libcurl::easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, StopWhenQuitting);
+    libcurl::easy_setopt(curl, CURLOPT_XFERINFODATA, &channel);
+    const CURLcode result = libcurl::easy_perform(curl);
 
     SmtpOutcome outcome;
     outcome.curlCode = result;
     outcome.errorText = errorText;
     curl_off_t connectTime = 0;
-    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
+    libcurl::easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
     outcome.connected = connectTime > 0;
     outcome.allDataSent = reader->Finished();
-    curl_easy_reset(curl);
-    curl_slist_free_all(recipients);
-    curl_slist_free_all(resolve);
+    libcurl::easy_reset(curl);
+    libcurl::slist_free_all(recipients);
+    libcurl::slist_free_all(resolve);
     return reader->Failed() ? kBadAttachment : SmtpCodeFromOutcome(outcome);
 }
 

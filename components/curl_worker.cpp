@@ -19,8 +19,7 @@ const char* const kSystemCaFolder = "/etc/ssl/certs";
 
 void EnsureCurlReady()
 {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    libcurl::Ready();
 }
 
 std::string UrlHost(const std::string& host)
@@ -33,17 +32,17 @@ curl_slist* PinnedAddress(const std::string& host, int port, const std::string& 
     if (address.empty() || address == host)
         return nullptr;
     const std::string entry = host + ":" + std::to_string(port) + ":" + UrlHost(address);
-    return curl_slist_append(nullptr, entry.c_str());
+    return libcurl::slist_append(nullptr, entry.c_str());
 }
 
 void SetMailTls(CURL* curl, bool tlsRequired, const std::string& caFile)
 {
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    libcurl::easy_setopt(curl, CURLOPT_USE_SSL, tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY);
+    libcurl::easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    libcurl::easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.empty()) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-        curl_easy_setopt(curl, CURLOPT_CAPATH, kSystemCaFolder);
+        libcurl::easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+        libcurl::easy_setopt(curl, CURLOPT_CAPATH, kSystemCaFolder);
     }
 }
 
@@ -77,7 +76,7 @@ bool CurlWorker::Channel::Quitting()
 void CurlWorker::Channel::Run(std::shared_ptr<Channel> channel)
 {
     Channel& c = *channel;
-    CURL* curl = curl_easy_init();
+    CURL* curl = libcurl::easy_init();
     for (;;) {
         Job job;
         {
@@ -92,7 +91,7 @@ void CurlWorker::Channel::Run(std::shared_ptr<Channel> channel)
     }
     // Ends a connection still open: POP3 says QUIT here, which makes deletions final.
     if (curl)
-        curl_easy_cleanup(curl);
+        libcurl::easy_cleanup(curl);
     std::lock_guard lock(c.mutex_);
     c.done_ = true;
     c.wake_.notify_all();

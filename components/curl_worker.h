@@ -1,6 +1,6 @@
 #pragma once
 
-#include <curl/curl.h>
+#include "components/curl_library.h"
 
 #include <condition_variable>
 #include <deque>
@@ -13,7 +13,7 @@ class QObject;
 
 namespace tess {
 
-// libcurl's global set-up, done once for every control that uses it.
+// Loads libcurl and does its global set-up, once for every control that uses it.
 void EnsureCurlReady();
 
 // A host as it stands in a URL: an IPv6 address goes in brackets.
