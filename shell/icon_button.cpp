@@ -42,16 +42,16 @@ void IconButton::keyPressEvent(QKeyEvent* event)
     QLabel::keyPressEvent(event);
 }
 
-void IconButton::paintEvent(QPaintEvent* event)
+void IconButton::paintEvent(QPaintEvent*)
 {
-    if (!drawn_) {
-        drawn_ = true;
-        setPixmap(QIcon(svgResource_).pixmap(size()));
-    }
-    QLabel::paintEvent(event);
+    // Drawn here rather than handed to the label: setting the label's pixmap from a paint would
+    // ask for a second paint of the icon and of everything under it.
+    if (picture_.isNull())
+        picture_ = QIcon(svgResource_).pixmap(size());
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, picture_);
     if (hasFocus()) {
         // The window is blue: a white dotted frame shows where the keyboard is.
-        QPainter painter(this);
         QPen pen(Qt::white, 1, Qt::DotLine);
         painter.setPen(pen);
         painter.drawRect(rect().adjusted(0, 0, -1, -1));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPixmap>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -30,7 +31,7 @@ protected:
 
 private:
     QString svgResource_;
-    bool drawn_ = false;
+    QPixmap picture_;
 };
 
 }  // namespace tess
