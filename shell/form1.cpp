@@ -603,8 +603,12 @@ void Form1::OnPageLoaded(const std::string& address)
 void Form1::OnLinkHover(const std::string& address, bool flag)
 {
     if (flag) {
+        linkShown_ = true;
         Label5->setText(QStringLiteral("URL: ") + QString::fromUtf8(address));
-    } else {
+    } else if (linkShown_) {
+        // Only a link's address gives way to the title: the engine also reports "no link" as a
+        // page loads, and the state of the load must stay in the title line then.
+        linkShown_ = false;
         Label5->setText(QString::fromUtf8(Webster1->PageTitle(Webster1->PageAddress())));
     }
 }

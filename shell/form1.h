@@ -190,6 +190,7 @@ private:
     Form4* form4_ = nullptr;
     std::unique_ptr<Form9> form9_;
     std::unique_ptr<WindowKeys> ownWindowKeys_;
+    bool linkShown_ = false;  // the title line shows a hovered link's address
     WindowKeys* windowKeys_ = nullptr;
     // The file dialog's name, kept between uses as the dialog keeps it.
     std::string dlog1FileName_;

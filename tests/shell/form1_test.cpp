@@ -361,7 +361,13 @@ TEST_F(MainWindowTest, PageArrivalAndLinkHoverSetTheTitleLine)
     view.titles["http://example.org/"] = "Example Domain";
 
     form.LoadIntoBrowser("http://example.org/");
+    view.status = 3;
+    form.Timer7Tick();
+    // The engine's "no link" while a page loads is not the end of a hover: the state stays.
+    view.Hover("", false);
+    EXPECT_EQ(Utf8(form.Label5->text()), "Loading Page");
     form.Picture10->hide();
+    view.status = Webster::Idle;
     view.FinishLoad("http://example.org/");
     EXPECT_EQ(Utf8(form.Label5->text()), "Example Domain");
     EXPECT_FALSE(form.Timer4->isActive());
