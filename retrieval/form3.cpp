@@ -26,14 +26,10 @@
 #include <QTimer>
 
 #include <array>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
 namespace tess {
-static std::chrono::steady_clock::time_point gT0;
-static void Mark(const char* what) { std::fprintf(stderr, "T %8.3f %s\n", std::chrono::duration<double>(std::chrono::steady_clock::now()-gT0).count()*1000, what); }
 
 namespace {
 
@@ -160,7 +156,6 @@ void Form3::Timer3Tick()
         return;
     }
     setCursor(Qt::WaitCursor);
-    gT0 = std::chrono::steady_clock::now(); Mark("start");
     SetStatus("Contacting Mail Server");
     POP2->ServerAddress = GetAdrs2->ResolveHost(host);
     const int lookupError = GetAdrs2->LookupError;
@@ -182,7 +177,6 @@ void Form3::OnLogonDone()
 {
     if (closed_ || ending_ || POP2->AccountUser.empty())
         return;
-    Mark("logged on");
     SetStatus("Logged On");
     const int result = POP2->LogonResult;
     if (result == 0) {
@@ -256,7 +250,6 @@ void Form3::OnMessageReceived(const std::string& text, int code)
             RequestNext();
         return;
     }
-    if (Text3 == "1" || Text3 == "2" || Text3 == "25" || Text3 == "50" || Text3 == "1000") Mark(("got " + Text3).c_str());
     SetStatus("Receiving Mail");
     QPointer<Form3> self(this);
     ApplySortRules(text);
@@ -333,7 +326,7 @@ void Form3::OnDeleteDone(int code)
 }
 
 void Form3::OnQuitDone(int code)
-{ Mark("quit done");
+{
     if (closed_ || !ending_)
         return;
     if (code == 0) {
@@ -427,10 +420,8 @@ void Form3::MakeDurable()
         return;
     unsynced_ = false;
     Platform& platform = suite_.platform();
-    Mark("flush");
     SyncFileSystemOf(AppendName(platform.appFolder, "mail"));
     platform.settings.Sync();
-    Mark("flushed");
 }
 
 void Form3::Announce()
