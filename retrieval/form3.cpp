@@ -37,6 +37,15 @@ constexpr int kNotConnected = 57;
 constexpr int kBadPassword = 224;
 constexpr int kNoSuchMessage = 227;
 constexpr int kBusy = 11000;
+// The control's answers when the connection itself is gone (not connected, timed out, cut): every
+// later request of the session would fail the same way.
+constexpr int kTimedOut = 60;
+constexpr int kDisconnected = 101;
+
+bool SessionLost(int code)
+{
+    return code == kNotConnected || code == kTimedOut || code == kDisconnected;
+}
 // How much is stored before the file system is flushed in the background.
 constexpr std::size_t kBackgroundFlushBytes = std::size_t(8) << 20;
 
@@ -247,7 +256,7 @@ void Form3::OnMessageReceived(const std::string& text, int code)
     if (code != 0) {
         // The message stays on the server for a later check.
         if (Tell(CodeAfterPrefix("ERROR (GetMail): ", code)))
-            RequestNext();
+            AfterFailure(code);
         return;
     }
     SetStatus("Receiving Mail");
@@ -321,8 +330,18 @@ void Form3::OnDeleteDone(int code)
     } else if (code == kBusy) {
         Timer4->start();
     } else if (Tell(CodeAfterPrefix("ERROR (Delete): ", code))) {
-        RequestNext();
+        AfterFailure(code);
     }
+}
+
+void Form3::AfterFailure(int code)
+{
+    // Without a connection the next numbers would each fail alike, one box after another: the
+    // check ends here, and what is left waits on the server for the next one.
+    if (SessionLost(code))
+        EndOfMail();
+    else
+        RequestNext();
 }
 
 void Form3::OnQuitDone(int code)

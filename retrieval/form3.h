@@ -79,6 +79,8 @@ private:
     // Asks for message n, or for the first one after it that is not to be skipped.
     void Request(int n);
     void RequestNext();
+    // After a failure told to the user: the next number, or the end when the session is gone.
+    void AfterFailure(int code);
     void EndOfMail();
     // Makes the messages stored in this session and their records durable (once, before QUIT).
     void MakeDurable();

@@ -327,14 +327,50 @@ TEST_F(Form3Test, FailuresAreToldAndTheNextNumberFollows)
     Pop().FinishDelete(226);
     EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"ERROR (Delete):  226"});
     EXPECT_EQ(Pop().calls.back(), "Retrieve 2");
-    Pop().Deliver("", 101, 0);
-    EXPECT_EQ(suite_.dialogs.Messages().back(), "ERROR (GetMail):  101");
+    Pop().Deliver("", 552, 0);
+    EXPECT_EQ(suite_.dialogs.Messages().back(), "ERROR (GetMail):  552");
     EXPECT_EQ(Pop().calls.back(), "Retrieve 3");
     Pop().Deliver("", -5, 0);
     EXPECT_EQ(suite_.dialogs.Messages().back(), "ERROR (GetMail): -5");
     EXPECT_EQ(Pop().calls.back(), "Retrieve 4");
     EXPECT_FALSE(form.Closed());
     EXPECT_FALSE(form.Timer1->isActive());
+}
+
+// Not connected, timed out, cut: every later request of the session would fail alike.
+TEST_F(Form3Test, LostConnectionEndsTheCheckAfterOneBox)
+{
+    struct Case {
+        bool inDelete;
+        int code;
+        const char* told;
+    };
+    const Case cases[] = {{false, 57, "ERROR (GetMail):  57"},
+                          {false, 60, "ERROR (GetMail):  60"},
+                          {false, 101, "ERROR (GetMail):  101"},
+                          {true, 101, "ERROR (Delete):  101"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        suite_.dialogs.shown.clear();
+        Form3& form = Open();
+        LogOnWithIds(form, {"one", "two", "three"});
+        Take(Mail("One"));
+        if (c.inDelete) {
+            const std::string two = Mail("Two");
+            Pop().Deliver(two, 0, static_cast<long>(two.size()));
+            Pop().FinishDelete(c.code);
+        } else {
+            Pop().Deliver("", c.code, 0);
+        }
+        // No further number is asked for; the session is ended for what it did delete.
+        EXPECT_EQ(Pop().calls.back(), "Quit");
+        Pop().FinishQuit(c.code);
+        EXPECT_EQ(suite_.dialogs.Messages(), (std::vector<std::string>{c.told, "You have new mail"}));
+        EXPECT_TRUE(form.Closed());
+        // Not confirmed by the server: the next check deletes it without storing it again.
+        EXPECT_EQ(Recorded("one"), FetchedRecord::State::Storing);
+        form_.reset();
+    }
 }
 
 TEST_F(Form3Test, ByteDisplay)
@@ -521,11 +557,11 @@ TEST_F(Form3Test, NothingOfTheCycleRunsUnderItsBoxes)
         EXPECT_EQ(suite_.dialogs.shown.size(), boxes);
         underBox.push_back(suite_.dialogs.shown.back().text);
     };
-    Pop().Deliver("", 101, 0);
+    Pop().Deliver("", 552, 0);
     EXPECT_EQ(Pop().calls.back(), "Retrieve 3");
     EXPECT_TRUE(form.Timer2->isActive());  // taken up again after the box
     Pop().Deliver("", 227, 0);
-    EXPECT_EQ(underBox, (std::vector<std::string>{"ERROR (GetMail):  101", "You have new mail"}));
+    EXPECT_EQ(underBox, (std::vector<std::string>{"ERROR (GetMail):  552", "You have new mail"}));
     EXPECT_EQ(suite_.Count("OldmailBtn"), 1);
     EXPECT_TRUE(form.Closed());
 }
