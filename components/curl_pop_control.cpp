@@ -16,14 +16,8 @@ namespace tess {
 
 namespace {
 
-constexpr int kNotConnected = 57;
-constexpr int kBadPassword = 224;
 constexpr int kCannotDelete = 226;
-constexpr int kNoSuchMessage = 227;
-constexpr int kBusy = 11000;
-constexpr int kTimedOut = 60;
 constexpr int kRefused = 61;
-constexpr int kDisconnected = 101;
 constexpr int kHostNotFound = 1001;
 constexpr int kCannotConnect = 1013;
 
@@ -54,25 +48,25 @@ int PopCodeFromCurl(int curlCode, PopRequest request)
     case CURLE_WEIRD_SERVER_REPLY:
         // The server answered -ERR: for RETR the message is not there, for DELE it was refused.
         if (request == PopRequest::Retrieve)
-            return kNoSuchMessage;
+            return kPopNoSuchMessage;
         if (request == PopRequest::Delete)
             return kCannotDelete;
         if (request == PopRequest::Quit)
-            return kDisconnected;
+            return kPopDisconnected;
         return kCannotConnect;
     case CURLE_LOGIN_DENIED:
-        return kBadPassword;
+        return kPopBadPassword;
     case CURLE_COULDNT_RESOLVE_HOST:
         return kHostNotFound;
     case CURLE_COULDNT_CONNECT:
         return kRefused;
     case CURLE_OPERATION_TIMEDOUT:
-        return kTimedOut;
+        return kPopTimedOut;
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_PARTIAL_FILE:
-        return request == PopRequest::Logon ? kNotConnected : kDisconnected;
+        return request == PopRequest::Logon ? kPopNotConnected : kPopDisconnected;
     default:
         return kCannotConnect;
     }
@@ -207,13 +201,13 @@ bool CurlPopControl::Session::Send(CURL* curl, const std::string& line)
         const CURLcode result = libcurl::easy_send(curl, line.data() + done, line.size() - done, &sent);
         if (result == CURLE_AGAIN) {
             if (!Wait(curl, POLLOUT)) {
-                Fail(kTimedOut);
+                Fail(kPopTimedOut);
                 return false;
             }
             continue;
         }
         if (result != CURLE_OK) {
-            Fail(kDisconnected);
+            Fail(kPopDisconnected);
             return false;
         }
         done += sent;
@@ -233,13 +227,13 @@ bool CurlPopControl::Session::Fill(CURL* curl)
         const CURLcode result = libcurl::easy_recv(curl, buffer, sizeof buffer, &got);
         if (result == CURLE_AGAIN) {
             if (!Wait(curl, POLLIN)) {
-                Fail(kTimedOut);
+                Fail(kPopTimedOut);
                 return false;
             }
             continue;
         }
         if (result != CURLE_OK || got == 0) {
-            Fail(kDisconnected);
+            Fail(kPopDisconnected);
             return false;
         }
         input.append(buffer, got);
@@ -322,8 +316,8 @@ int CurlPopControl::Session::ReadReply(CURL* curl, std::string& text, bool repor
         bytesOnTheWire -= std::min(bytesOnTheWire, size->second);
     if (status.rfind("+OK", 0) != 0) {
         if (request == PopRequest::Retrieve)
-            return kNoSuchMessage;
-        return request == PopRequest::Delete ? kCannotDelete : kDisconnected;
+            return kPopNoSuchMessage;
+        return request == PopRequest::Delete ? kCannotDelete : kPopDisconnected;
     }
     if (request == PopRequest::Retrieve) {
         if (size != sizes.end())
@@ -347,7 +341,7 @@ int CurlPopControl::Session::ReplyTo(CURL* curl, PopRequest request, int n, std:
         if (nextRequest == PopRequest::Retrieve)
             ahead[m] = {code, std::move(message)};
     }
-    return broken ? broken : kDisconnected;
+    return broken ? broken : kPopDisconnected;
 }
 
 void CurlPopControl::Session::Drain(CURL* curl)
@@ -405,11 +399,11 @@ int CurlPopControl::Session::Logon(CURL* curl, const Job& job, std::map<int, std
         return ReadLine(curl, status) && (status.rfind("+OK", 0) != 0 || ReadBody(curl, body, false));
     };
     if (!Send(curl, "CAPA\r\nLIST\r\nUIDL\r\n") || !readListing(capabilities) || !readListing(listing))
-        return kNotConnected;
+        return kPopNotConnected;
     if (status.rfind("+OK", 0) != 0)
         return kCannotConnect;
     if (!readListing(uidl))
-        return kNotConnected;
+        return kPopNotConnected;
     std::istringstream lines(capabilities);
     for (std::string line; std::getline(lines, line);)
         pipelining = pipelining || line.rfind("PIPELINING", 0) == 0;
@@ -515,13 +509,13 @@ void CurlPopControl::Session::Perform(CURL* curl, const Job& job)
     std::string text;
     int code = 0;
     if (!connected) {
-        code = request == PopRequest::Quit ? kDisconnected : kNotConnected;
+        code = request == PopRequest::Quit ? kPopDisconnected : kPopNotConnected;
     } else if (request == PopRequest::Retrieve) {
         code = Retrieve(curl, message, text);
     } else if (request == PopRequest::Delete) {
         code = Delete(curl, message);
     } else {
-        code = Quit(curl) ? 0 : kDisconnected;
+        code = Quit(curl) ? 0 : kPopDisconnected;
     }
     if (code != 0)
         text.clear();
@@ -580,7 +574,7 @@ void CurlPopControl::Submit(PopRequest request, int message)
         return;
     }
     if (request != PopRequest::Logon && (!loggedOn_ || (request == PopRequest::Delete && message == 0))) {
-        const int code = !loggedOn_ ? kNotConnected : kCannotDelete;
+        const int code = !loggedOn_ ? kPopNotConnected : kCannotDelete;
         QMetaObject::invokeMethod(this, [this, request, code] { Finish(request, 0, code, {}); }, Qt::QueuedConnection);
         busy_ = true;
         return;
@@ -610,17 +604,17 @@ void CurlPopControl::AnswerBusy(PopRequest request)
         [this, request] {
             switch (request) {
             case PopRequest::Logon:
-                LogonResult = kBusy;
+                LogonResult = kPopBusy;
                 Q_EMIT LogonDone();
                 break;
             case PopRequest::Retrieve:
-                Q_EMIT MessageReceived(std::string(), kBusy);
+                Q_EMIT MessageReceived(std::string(), kPopBusy);
                 break;
             case PopRequest::Delete:
-                Q_EMIT DeleteDone(kBusy);
+                Q_EMIT DeleteDone(kPopBusy);
                 break;
             case PopRequest::Quit:
-                Q_EMIT QuitDone(kBusy);
+                Q_EMIT QuitDone(kPopBusy);
                 break;
             }
         },

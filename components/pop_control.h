@@ -7,6 +7,21 @@
 
 namespace tess {
 
+// Answer codes of a POP3 control that its callers act on.
+inline constexpr int kPopNotConnected = 57;   // no session: not logged on, or its connection is gone
+inline constexpr int kPopTimedOut = 60;       // the server went silent; the session is over
+inline constexpr int kPopDisconnected = 101;  // the connection was cut; the session is over
+inline constexpr int kPopBadPassword = 224;
+inline constexpr int kPopNoSuchMessage = 227;
+inline constexpr int kPopBusy = 11000;
+
+// True when the connection itself is gone: every later request of the session fails alike, until
+// the next log-on.
+inline constexpr bool PopSessionLost(int code)
+{
+    return code == kPopNotConnected || code == kPopTimedOut || code == kPopDisconnected;
+}
+
 // POP3 client. One request at a time: a request made while busy is answered with 11000 in its
 // own event. The connection ends (making deletions final) when the control is destroyed.
 class PopControl : public QObject {
@@ -48,7 +63,8 @@ public:
 
 Q_SIGNALS:
     void LogonDone();
-    // Whole message with CR LF line ends; code 0, 227 no such message, 11000 busy, else failure.
+    // Whole message with CR LF line ends; code 0, 227 no such message, 11000 busy, else failure
+    // (PopSessionLost tells the failures that end the session).
     void MessageReceived(const std::string& text, int code);
     void DeleteDone(int code);
     // 0: the server confirmed QUIT and has made the deletions final.

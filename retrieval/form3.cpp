@@ -33,19 +33,6 @@ namespace tess {
 
 namespace {
 
-constexpr int kNotConnected = 57;
-constexpr int kBadPassword = 224;
-constexpr int kNoSuchMessage = 227;
-constexpr int kBusy = 11000;
-// The control's answers when the connection itself is gone (not connected, timed out, cut): every
-// later request of the session would fail the same way.
-constexpr int kTimedOut = 60;
-constexpr int kDisconnected = 101;
-
-bool SessionLost(int code)
-{
-    return code == kNotConnected || code == kTimedOut || code == kDisconnected;
-}
 // How much is stored before the file system is flushed in the background.
 constexpr std::size_t kBackgroundFlushBytes = std::size_t(8) << 20;
 
@@ -198,10 +185,10 @@ void Form3::OnLogonDone()
             return;
         }
         Request(1);
-    } else if (result == kNotConnected) {
+    } else if (result == kPopNotConnected) {
         CloseWindow();
         suite_.GetmailBtn();
-    } else if (result == kBadPassword) {
+    } else if (result == kPopBadPassword) {
         // Forgotten, so that the next check asks for it instead of failing the same way.
         suite_.MailPassword().clear();
         Stop(CodeAfterPrefix("ERROR (Logon): ", result) + " - The mail server refused the user name or password.");
@@ -245,11 +232,11 @@ void Form3::OnMessageReceived(const std::string& text, int code)
         return;
     unsetCursor();
     Timer2->stop();
-    if (code == kNoSuchMessage) {
+    if (code == kPopNoSuchMessage) {
         EndOfMail();
         return;
     }
-    if (code == kBusy) {
+    if (code == kPopBusy) {
         Timer1->start();  // the same number once the control is free
         return;
     }
@@ -327,7 +314,7 @@ void Form3::OnDeleteDone(int code)
         if (!deleteOnly_)
             Option1 = true;
         RequestNext();
-    } else if (code == kBusy) {
+    } else if (code == kPopBusy) {
         Timer4->start();
     } else if (Tell(CodeAfterPrefix("ERROR (Delete): ", code))) {
         AfterFailure(code);
@@ -338,7 +325,7 @@ void Form3::AfterFailure(int code)
 {
     // Without a connection the next numbers would each fail alike, one box after another: the
     // check ends here, and what is left waits on the server for the next one.
-    if (SessionLost(code))
+    if (PopSessionLost(code))
         EndOfMail();
     else
         RequestNext();
