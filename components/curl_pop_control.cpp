@@ -129,6 +129,8 @@ private:
     // Reads the reply to the oldest command on the wire: its code, and a message's text. The
     // code given to -ERR depends on the command; a failed connection gives its own code.
     int ReadReply(CURL* curl, std::string& text, bool report);
+    // Reads the oldest reply on the wire and keeps it in ahead when it is a message's.
+    void KeepNextReply(CURL* curl);
     // Reads replies until the one to (request, n); messages read on the way are kept.
     int ReplyTo(CURL* curl, PopRequest request, int n, std::string& text);
     // Reads every reply still on the way.
@@ -334,25 +336,26 @@ int CurlPopControl::Session::ReplyTo(CURL* curl, PopRequest request, int n, std:
         const auto [nextRequest, m] = onTheWire.front();
         if (nextRequest == request && m == n)
             return ReadReply(curl, text, request == PopRequest::Retrieve);
-        std::string message;
-        const int code = ReadReply(curl, message, false);
+        KeepNextReply(curl);
         if (broken)
             return broken;
-        if (nextRequest == PopRequest::Retrieve)
-            ahead[m] = {code, std::move(message)};
     }
     return broken ? broken : kPopDisconnected;
 }
 
+void CurlPopControl::Session::KeepNextReply(CURL* curl)
+{
+    const auto [request, n] = onTheWire.front();
+    std::string text;
+    const int code = ReadReply(curl, text, false);
+    if (!broken && request == PopRequest::Retrieve)
+        ahead[n] = {code, std::move(text)};
+}
+
 void CurlPopControl::Session::Drain(CURL* curl)
 {
-    while (!onTheWire.empty() && !broken) {
-        const auto [request, n] = onTheWire.front();
-        std::string text;
-        const int code = ReadReply(curl, text, false);
-        if (!broken && request == PopRequest::Retrieve)
-            ahead[n] = {code, std::move(text)};
-    }
+    while (!onTheWire.empty() && !broken)
+        KeepNextReply(curl);
 }
 
 int CurlPopControl::Session::Logon(CURL* curl, const Job& job, std::map<int, std::string>& ids)
@@ -458,12 +461,9 @@ void CurlPopControl::Session::ReadAhead(CURL* curl)
         // One at a time: read now, while the caller stores the message before.
         if (holding || size->second > kLargestReadAhead)
             return;
-        if (Ask(curl, PopRequest::Retrieve, next)) {
-            std::string text;
-            const int code = ReadReply(curl, text, false);
-            if (!broken)
-                ahead[next] = {code, std::move(text)};
-        }
+        // Nothing else is on the wire (holding is false), so the reply read is this one's.
+        if (Ask(curl, PopRequest::Retrieve, next))
+            KeepNextReply(curl);
         return;
     }
 }
