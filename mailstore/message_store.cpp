@@ -55,25 +55,15 @@ std::string StoredFileName(const LocalTime& now, MessageKind kind)
 
 std::string IndexKey(const std::string& fileBytes)
 {
-    // Lines end at CR (a following LF belongs to the end); looked at in place, since a stored
-    // message may be many megabytes long.
+    // Looked at in place, since a stored message may be many megabytes long.
     std::string sender;
     std::string subject;
-    const std::string_view bytes(fileBytes);
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\r', start);
-        if (end == std::string_view::npos)
-            end = bytes.size();
-        const std::string_view line = bytes.substr(start, end - start);
+    ForEachLine(fileBytes, [&](std::string_view line) {
         if (StartsUpper(line, "FROM:"))
             sender = Mid(line, 6, 20);
         else if (StartsUpper(line, "SUBJECT:"))
             subject = Mid(line, 9, 30);
-        start = end + 1;
-        if (start < bytes.size() && bytes[start] == '\n')
-            ++start;
-    }
+    });
     return sender + "...." + subject;
 }
 

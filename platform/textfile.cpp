@@ -55,21 +55,7 @@ bool WriteAll(int fd, const std::string& bytes)
 std::vector<std::string> SplitLines(const std::string& bytes)
 {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (bytes[i] == '\r') {
-            lines.emplace_back(bytes, start, i - start);
-            ++i;
-            if (i < bytes.size() && bytes[i] == '\n')
-                ++i;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < bytes.size())
-        lines.emplace_back(bytes, start, bytes.size() - start);
+    ForEachLine(bytes, [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 

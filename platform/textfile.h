@@ -3,11 +3,29 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tess {
 
-// Lines end at CR; a LF right after the CR is dropped. A last line without CR still counts.
+// Calls fn with each line of bytes, in place. Lines end at CR; a LF right after the CR is
+// dropped. A last line without CR still counts.
+template <typename Fn>
+void ForEachLine(std::string_view bytes, Fn&& fn)
+{
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\r', start);
+        if (end == std::string_view::npos)
+            end = bytes.size();
+        fn(bytes.substr(start, end - start));
+        start = end + 1;
+        if (start < bytes.size() && bytes[start] == '\n')
+            ++start;
+    }
+}
+
+// The lines of bytes, as ForEachLine finds them.
 std::vector<std::string> SplitLines(const std::string& bytes);
 // Each line followed by CR LF.
 std::string JoinLinesCrLf(const std::vector<std::string>& lines);
