@@ -312,6 +312,10 @@ std::optional<ListEntry> ParseMlsdLine(const std::string& line)
                 std::size_t colon = value.find(':');
                 if (colon != std::string::npos) {
                     entry.target = value.substr(colon + 1);
+                    // The target ends the "ls -l" line reported, where a CR reads as the line's end.
+                    while (!entry.target.empty() && entry.target.back() == '\r') {
+                        entry.target.pop_back();
+                    }
                 }
             }
         } else if ((key == "size" || key == "sizd") && Digits(value)) {

@@ -126,6 +126,9 @@ const std::vector<LineCase> kMlsdLines = {
           "my folder"),
     Entry("link with its target", "type=OS.unix=slink:archive/notes.txt;modify=20261213182600; notes", Kind::Link, "notes",
           "archive/notes.txt"),
+    // The target ends the reported line, where a CR would read as the line's end.
+    Entry("link target ending in CR", "type=OS.unix=slink:archive/notes.txt\r; notes", Kind::Link, "notes",
+          "archive/notes.txt"),
     Entry("leading and trailing blanks", "type=file;size=5;   lead and trail  ", Kind::File, "  lead and trail  "),
     Entry("facts in capitals", "Type=File;Size=5; up.txt", Kind::File, "up.txt"),
     Entry("no facts", " bare.txt", Kind::File, "bare.txt"),
@@ -220,6 +223,9 @@ TEST(FormMlsdListing, GivesLsLinesByNameWithoutTheDirectoryItself)
               "-rw-r--r--   1 owner    group    22 Dec 13 18:25  old report.txt\r\n"
               "drwxr-xr-x   1 owner    group    0 Dec 13 18:26 my folder\r\n");
     EXPECT_EQ(FormMlsdListing(""), "total 0\r\n");
+    // What the control reports reads back unchanged as a listing.
+    const std::string link = FormMlsdListing("type=OS.unix=slink:archive/notes.txt\r; notes\r\n");
+    EXPECT_EQ(FormListing(link), link);
 }
 
 struct PathCase {
