@@ -301,6 +301,7 @@ void WebEngineWebster::StopLoading()
     // The user's stop ends the load quietly; the engine's abort that follows is not a failure.
     stopRequested_ = true;
     pendingUrl_.clear();
+    reissuedUrl_.clear();
     page_->triggerAction(QWebEnginePage::Stop);
     if (loadActive_) {
         loadActive_ = false;
@@ -421,6 +422,7 @@ void WebEngineWebster::DismissPage(const std::string& address)
     noPage_ = true;
     blanking_ = true;
     pendingUrl_.clear();
+    reissuedUrl_.clear();
     loadActive_ = false;
     state_ = Idle;
     page_->setUrl(BlankUrl());
@@ -582,12 +584,14 @@ void WebEngineWebster::Load(const QUrl& url)
                     return;
                 const QUrl next = pendingUrl_;
                 pendingUrl_.clear();
+                reissuedUrl_ = next;
                 page_->setUrl(next);
             },
             Qt::QueuedConnection);
         return;
     }
     pendingUrl_.clear();
+    reissuedUrl_.clear();
     page_->setUrl(url);
 }
 
@@ -600,6 +604,21 @@ void WebEngineWebster::OnLoadingChanged(const QWebEngineLoadingInfo& info)
             page_->history()->clear();
         }
         return;
+    }
+
+    const bool aborted = info.status() == QWebEngineLoadingInfo::LoadStoppedStatus ||
+                         (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+                          info.errorDomain() == QWebEngineLoadingInfo::InternalErrorDomain &&
+                          info.errorCode() == kAbortedError);
+    if (!reissuedUrl_.isEmpty() && url == reissuedUrl_ && info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
+        // The refused navigation's abort can come after the load that replaced it has started,
+        // and then takes that load with it: start it once more.
+        const QUrl again = reissuedUrl_;
+        reissuedUrl_.clear();
+        if (aborted && !stopRequested_) {
+            page_->setUrl(again);
+            return;
+        }
     }
 
     switch (info.status()) {
@@ -628,7 +647,7 @@ void WebEngineWebster::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         }
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
-        if (info.errorDomain() == QWebEngineLoadingInfo::InternalErrorDomain && info.errorCode() == kAbortedError) {
+        if (aborted) {
             // Only the load the state describes ends here; a vetoed or replaced one leaves it.
             if (loadActive_ && (stopRequested_ || url == activeUrl_)) {
                 loadActive_ = false;

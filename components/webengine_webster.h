@@ -113,6 +113,8 @@ private:
     // shown, so "FILE:///..." reads back as written.
     std::map<QString, std::string> spellings_;
     QUrl pendingUrl_;
+    // A load started in place of a refused link until the engine has ended that link's navigation.
+    QUrl reissuedUrl_;
     bool inNavigationRequest_ = false;
     bool mailSafe_ = false;
     QString shippedFolder_;
