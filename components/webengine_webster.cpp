@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace tess {
 
@@ -275,21 +276,27 @@ void WebEngineWebster::GoBack()
 {
     // back() may do nothing after a navigation started by script; going to the item works.
     QWebEngineHistory* history = page_->history();
-    if (history->canGoBack())
+    if (history->canGoBack()) {
+        ForgetQueuedLoad();
         history->goToItem(history->backItem());
+    }
 }
 
 void WebEngineWebster::GoForward()
 {
     QWebEngineHistory* history = page_->history();
-    if (history->canGoForward())
+    if (history->canGoForward()) {
+        ForgetQueuedLoad();
         history->goToItem(history->forwardItem());
+    }
 }
 
 void WebEngineWebster::Reload()
 {
-    if (!noPage_)
-        page_->triggerAction(QWebEnginePage::Reload);
+    if (noPage_)
+        return;
+    ForgetQueuedLoad();
+    page_->triggerAction(QWebEnginePage::Reload);
 }
 
 void WebEngineWebster::StopLoading()
@@ -300,8 +307,7 @@ void WebEngineWebster::StopLoading()
     }
     // The user's stop ends the load quietly; the engine's abort that follows is not a failure.
     stopRequested_ = true;
-    pendingUrl_.clear();
-    reissuedUrl_.clear();
+    ForgetQueuedLoad();
     page_->triggerAction(QWebEnginePage::Stop);
     if (loadActive_) {
         loadActive_ = false;
@@ -323,8 +329,10 @@ void WebEngineWebster::ShowHistory()
         connect(list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
             QWebEngineHistory* history = page_->history();
             const int index = item->data(Qt::UserRole).toInt();
-            if (index >= 0 && index < history->count())
+            if (index >= 0 && index < history->count()) {
+                ForgetQueuedLoad();
                 history->goToItem(history->itemAt(index));
+            }
             historyDialog_->close();
         });
     }
@@ -415,14 +423,13 @@ void WebEngineWebster::DismissPage(const std::string& address)
     textUrl_.clear();
     ++captureSerial_;
     QWebEngineHistory* history = page_->history();
+    ForgetQueuedLoad();
     if (history->canGoBack()) {
         history->goToItem(history->backItem());
         return;
     }
     noPage_ = true;
     blanking_ = true;
-    pendingUrl_.clear();
-    reissuedUrl_.clear();
     loadActive_ = false;
     state_ = Idle;
     page_->setUrl(BlankUrl());
@@ -576,23 +583,33 @@ void WebEngineWebster::Load(const QUrl& url)
     if (inNavigationRequest_) {
         // The engine is deciding a navigation; starting another from inside that decision is not
         // safe, so this one starts as soon as the decision has returned.
-        pendingUrl_ = url;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (pendingUrl_.isEmpty())
-                    return;
-                const QUrl next = pendingUrl_;
-                pendingUrl_.clear();
-                reissuedUrl_ = next;
-                page_->setUrl(next);
-            },
-            Qt::QueuedConnection);
+        QueueLoad(url, true);
         return;
     }
+    ForgetQueuedLoad();
+    page_->setUrl(url);
+}
+
+void WebEngineWebster::QueueLoad(const QUrl& url, bool replacesRefusedLink)
+{
+    pendingUrl_ = url;
+    QMetaObject::invokeMethod(
+        this,
+        [this, replacesRefusedLink] {
+            if (pendingUrl_.isEmpty())
+                return;
+            const QUrl next = std::exchange(pendingUrl_, QUrl());
+            if (replacesRefusedLink)
+                reissuedUrl_ = next;
+            page_->setUrl(next);
+        },
+        Qt::QueuedConnection);
+}
+
+void WebEngineWebster::ForgetQueuedLoad()
+{
     pendingUrl_.clear();
     reissuedUrl_.clear();
-    page_->setUrl(url);
 }
 
 void WebEngineWebster::OnLoadingChanged(const QWebEngineLoadingInfo& info)
@@ -612,11 +629,11 @@ void WebEngineWebster::OnLoadingChanged(const QWebEngineLoadingInfo& info)
                           info.errorCode() == kAbortedError);
     if (!reissuedUrl_.isEmpty() && url == reissuedUrl_ && info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
         // The refused navigation's abort can come after the load that replaced it has started,
-        // and then takes that load with it: start it once more.
-        const QUrl again = reissuedUrl_;
-        reissuedUrl_.clear();
-        if (aborted && !stopRequested_) {
-            page_->setUrl(again);
+        // and then takes that load with it: start it once more, from the event loop (a load started
+        // inside this report has been seen to arrive as an empty document).
+        const QUrl again = std::exchange(reissuedUrl_, QUrl());
+        if (aborted) {
+            QueueLoad(again, false);
             return;
         }
     }

@@ -93,6 +93,11 @@ private:
     void OnLoadProgress(int percent);
     void OnDownloadRequested(QWebEngineDownloadRequest* download);
     void Load(const QUrl& url);
+    // Starts url from the event loop, outside the engine's own calls. A load that replaces a
+    // refused link is watched, so that the link's late abort does not end it.
+    void QueueLoad(const QUrl& url, bool replacesRefusedLink);
+    // A navigation the user or program starts now outdates a load still queued or reissued.
+    void ForgetQueuedLoad();
     void CaptureAndAnnounce(const QUrl& url);
     std::string AddressOf(const QUrl& url) const;
     bool IsShownAddress(const std::string& address) const;
@@ -114,6 +119,7 @@ private:
     std::map<QString, std::string> spellings_;
     QUrl pendingUrl_;
     // A load started in place of a refused link until the engine has ended that link's navigation.
+    // Stop and every newer navigation forget it.
     QUrl reissuedUrl_;
     bool inNavigationRequest_ = false;
     bool mailSafe_ = false;
