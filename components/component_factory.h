@@ -28,6 +28,8 @@ public:
     virtual std::unique_ptr<HostLookup> CreateHostLookup() = 0;
     // A POP3 control with no connection yet.
     virtual std::unique_ptr<PopControl> CreatePop() = 0;
+    // An IMAP control, seen as the POP3 one is (INBOX's messages by number), with no connection yet.
+    virtual std::unique_ptr<PopControl> CreateImap() = 0;
     // An FTP control, not logged on.
     virtual std::unique_ptr<FtpControl> CreateFtp() = 0;
     // An SMTP control. It reads its port and trusted certificates from settings at each send,

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <deque>
@@ -16,10 +17,10 @@ namespace tess {
 
 namespace {
 
-constexpr int kCannotDelete = 226;
+constexpr int kCannotDelete = kPopCannotDelete;
 constexpr int kRefused = 61;
 constexpr int kHostNotFound = 1001;
-constexpr int kCannotConnect = 1013;
+constexpr int kCannotConnect = kPopCannotConnect;
 
 // A listed size is a hint, not a promise: never reserve more than this ahead.
 constexpr std::size_t kLargestReserve = std::size_t(1) << 30;
@@ -31,6 +32,15 @@ PopTransport ChoosePopTransport(int port, const std::string& address)
     PopTransport transport;
     transport.port = port > 0 ? port : 110;
     transport.scheme = transport.port == 995 ? "pop3s" : "pop3";
+    transport.tlsRequired = !IsLoopbackAddress(address);
+    return transport;
+}
+
+PopTransport ChooseImapTransport(int port, const std::string& address)
+{
+    PopTransport transport;
+    transport.port = port > 0 ? port : 143;
+    transport.scheme = transport.port == 993 ? "imaps" : "imap";
     transport.tlsRequired = !IsLoopbackAddress(address);
     return transport;
 }
@@ -72,34 +82,17 @@ int PopCodeFromCurl(int curlCode, PopRequest request)
     }
 }
 
-struct CurlPopControl::Job {
-    PopRequest request = PopRequest::Logon;
-    int message = 0;
-    std::string host;     // for the URL and the certificate
-    std::string address;  // where to connect
-    PopTransport transport;
-    std::string user;
-    std::string password;
-    std::string caFile;
-};
-
-// The session on the worker thread. libcurl connects, speaks TLS and logs on; the commands after
-// log-on go over that connection as plain POP3 lines. The next messages are asked for before the
-// caller has stored the one before: small ones several at a time without waiting for the replies
-// (when the server offers PIPELINING), a large one read whole while the caller stores. That is
-// what keeps a long check as fast as the server.
-struct CurlPopControl::Session {
-    CurlPopControl* control = nullptr;  // reached only through the channel, while it exists
-    CurlWorker::Channel* channel = nullptr;
+// The POP3 session on the worker thread. The commands after log-on go over libcurl's connection
+// as plain POP3 lines. The next messages are asked for before the caller has stored the one
+// before: small ones several at a time without waiting for the replies (when the server offers
+// PIPELINING), a large one read whole while the caller stores. That is what keeps a long check as
+// fast as the server.
+struct CurlPopControl::Pop3Session : MailLineSession {
+    using Job = CurlMailControl::Job;
 
     // Message sizes from the scan listing taken at log-on.
     std::map<int, std::size_t> sizes;
-    bool connected = false;
     bool pipelining = false;
-    // Once the connection failed, the code every later request is answered with.
-    int broken = 0;
-    std::string input;           // bytes received and not yet read
-    std::size_t inputStart = 0;  // where the unread part of input begins
     // Commands sent whose replies are not read yet, oldest first, and the listed bytes of the
     // messages among them.
     std::deque<std::pair<PopRequest, int>> onTheWire;
@@ -107,22 +100,15 @@ struct CurlPopControl::Session {
     // Messages read ahead of the caller's requests: number -> (code, text).
     std::map<int, std::pair<int, std::string>> ahead;
     int askedUpTo = 0;  // the highest message number asked for so far
-    std::chrono::steady_clock::time_point lastProgress;
 
-    void Perform(CURL* curl, const Job& job);
-    // Ends the session with QUIT once the replies on the way are read; true when the server
-    // confirmed it.
-    bool Quit(CURL* curl);
+    bool Quit(CURL* curl) override;
 
 private:
-    int Logon(CURL* curl, const Job& job, std::map<int, std::string>& ids);
-    int Retrieve(CURL* curl, int n, std::string& text);
-    int Delete(CURL* curl, int n);
-    void ReadAhead(CURL* curl);
+    int Logon(CURL* curl, const Job& job, int& count, std::map<int, std::string>& ids) override;
+    int Retrieve(CURL* curl, int n, std::string& text) override;
+    int Delete(CURL* curl, int n) override;
+    void ReadAhead(CURL* curl) override;
 
-    bool Send(CURL* curl, const std::string& line);
-    bool Fill(CURL* curl);
-    bool ReadLine(CURL* curl, std::string& line);
     bool ReadBody(CURL* curl, std::string& text, bool report);
     // Sends a command; its reply is read later, in turn.
     bool Ask(CURL* curl, PopRequest request, int n);
@@ -135,7 +121,7 @@ private:
     int ReplyTo(CURL* curl, PopRequest request, int n, std::string& text);
     // Reads every reply still on the way.
     void Drain(CURL* curl);
-    void Fail(int code);
+    void Fail(int code) override;
 };
 
 namespace {
@@ -187,15 +173,81 @@ std::string CommandLine(PopRequest request, int n)
 
 }  // namespace
 
-void CurlPopControl::Session::Fail(int code)
+void MailLineSession::Fail(int code)
 {
     if (!broken)
         broken = code;
+}
+
+void CurlPopControl::Pop3Session::Fail(int code)
+{
+    MailLineSession::Fail(code);
     onTheWire.clear();
     bytesOnTheWire = 0;
 }
 
-bool CurlPopControl::Session::Send(CURL* curl, const std::string& line)
+CURLcode MailLineSession::Connect(CURL* curl, const CurlMailControl::Job& job)
+{
+    connected = false;
+    broken = 0;
+    input.clear();
+    inputStart = 0;
+    const std::string url =
+        job.transport.scheme + "://" + UrlHost(job.host) + ":" + std::to_string(job.transport.port) + "/";
+    // Connect to the address looked up already, while TLS checks the certificate against the name.
+    curl_slist* resolve = PinnedAddress(job.host, job.transport.port, job.address);
+    libcurl::easy_setopt(curl, CURLOPT_URL, url.c_str());
+    libcurl::easy_setopt(curl, CURLOPT_RESOLVE, resolve);
+    libcurl::easy_setopt(curl, CURLOPT_USERNAME, job.user.c_str());
+    libcurl::easy_setopt(curl, CURLOPT_PASSWORD, job.password.c_str());
+    SetMailTls(curl, job.transport.tlsRequired, job.caFile);
+    libcurl::easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    libcurl::easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    // libcurl stops once logged on (greeting, STARTTLS, authentication) and leaves the connection.
+    libcurl::easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
+    const CURLcode result = libcurl::easy_perform(curl);
+    libcurl::easy_setopt(curl, CURLOPT_RESOLVE, nullptr);
+    libcurl::slist_free_all(resolve);
+    connected = result == CURLE_OK;
+    return result;
+}
+
+void MailLineSession::Drop(CURL* curl)
+{
+    connected = false;
+    Fail(kPopDisconnected);
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    // Whatever libcurl tries to say when it closes the handle later goes nowhere.
+    if (libcurl::easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD)
+        ::shutdown(socket, SHUT_RDWR);
+}
+
+void MailLineSession::ReportProgress(std::size_t size)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastProgress > std::chrono::milliseconds(100)) {
+        lastProgress = now;
+        const long bytes = static_cast<long>(size);
+        channel->Post([control = control, bytes] { control->ReceivedBytes = bytes; });
+    }
+}
+
+bool MailLineSession::ReadBytes(CURL* curl, std::size_t count, std::string& out)
+{
+    for (;;) {
+        const std::size_t take = std::min(count, input.size() - inputStart);
+        out.append(input, inputStart, take);
+        inputStart += take;
+        count -= take;
+        if (count == 0)
+            return true;
+        ReportProgress(out.size());
+        if (!Fill(curl))
+            return false;
+    }
+}
+
+bool MailLineSession::Send(CURL* curl, const std::string& line)
 {
     std::size_t done = 0;
     while (done < line.size()) {
@@ -217,7 +269,7 @@ bool CurlPopControl::Session::Send(CURL* curl, const std::string& line)
     return true;
 }
 
-bool CurlPopControl::Session::Fill(CURL* curl)
+bool MailLineSession::Fill(CURL* curl)
 {
     if (inputStart > 0 && inputStart * 2 >= input.size()) {
         input.erase(0, inputStart);
@@ -243,7 +295,7 @@ bool CurlPopControl::Session::Fill(CURL* curl)
     }
 }
 
-bool CurlPopControl::Session::ReadLine(CURL* curl, std::string& line)
+bool MailLineSession::ReadLine(CURL* curl, std::string& line)
 {
     for (;;) {
         const std::size_t end = input.find('\n', inputStart);
@@ -262,7 +314,7 @@ bool CurlPopControl::Session::ReadLine(CURL* curl, std::string& line)
 
 // A multi-line body up to its "." line, with the dot-stuffing taken out and line ends kept. A
 // connection that ends before the "." line gives no text: a cut message is never taken as whole.
-bool CurlPopControl::Session::ReadBody(CURL* curl, std::string& text, bool report)
+bool CurlPopControl::Pop3Session::ReadBody(CURL* curl, std::string& text, bool report)
 {
     for (;;) {
         std::size_t end;
@@ -278,14 +330,8 @@ bool CurlPopControl::Session::ReadBody(CURL* curl, std::string& text, bool repor
                 text.append(line, length);
             }
         }
-        if (report) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now - lastProgress > std::chrono::milliseconds(100)) {
-                lastProgress = now;
-                const long bytes = static_cast<long>(text.size());
-                channel->Post([control = control, bytes] { control->ReceivedBytes = bytes; });
-            }
-        }
+        if (report)
+            ReportProgress(text.size());
         if (!Fill(curl)) {
             text.clear();
             return false;
@@ -293,7 +339,7 @@ bool CurlPopControl::Session::ReadBody(CURL* curl, std::string& text, bool repor
     }
 }
 
-bool CurlPopControl::Session::Ask(CURL* curl, PopRequest request, int n)
+bool CurlPopControl::Pop3Session::Ask(CURL* curl, PopRequest request, int n)
 {
     if (broken || !Send(curl, CommandLine(request, n)))
         return false;
@@ -306,7 +352,7 @@ bool CurlPopControl::Session::Ask(CURL* curl, PopRequest request, int n)
     return true;
 }
 
-int CurlPopControl::Session::ReadReply(CURL* curl, std::string& text, bool report)
+int CurlPopControl::Pop3Session::ReadReply(CURL* curl, std::string& text, bool report)
 {
     const auto [request, n] = onTheWire.front();
     std::string status;
@@ -330,7 +376,7 @@ int CurlPopControl::Session::ReadReply(CURL* curl, std::string& text, bool repor
     return 0;
 }
 
-int CurlPopControl::Session::ReplyTo(CURL* curl, PopRequest request, int n, std::string& text)
+int CurlPopControl::Pop3Session::ReplyTo(CURL* curl, PopRequest request, int n, std::string& text)
 {
     while (!onTheWire.empty()) {
         const auto [nextRequest, m] = onTheWire.front();
@@ -343,7 +389,7 @@ int CurlPopControl::Session::ReplyTo(CURL* curl, PopRequest request, int n, std:
     return broken ? broken : kPopDisconnected;
 }
 
-void CurlPopControl::Session::KeepNextReply(CURL* curl)
+void CurlPopControl::Pop3Session::KeepNextReply(CURL* curl)
 {
     const auto [request, n] = onTheWire.front();
     std::string text;
@@ -352,45 +398,24 @@ void CurlPopControl::Session::KeepNextReply(CURL* curl)
         ahead[n] = {code, std::move(text)};
 }
 
-void CurlPopControl::Session::Drain(CURL* curl)
+void CurlPopControl::Pop3Session::Drain(CURL* curl)
 {
     while (!onTheWire.empty() && !broken)
         KeepNextReply(curl);
 }
 
-int CurlPopControl::Session::Logon(CURL* curl, const Job& job, std::map<int, std::string>& ids)
+int CurlPopControl::Pop3Session::Logon(CURL* curl, const Job& job, int& count, std::map<int, std::string>& ids)
 {
     // A new log-on is a new session.
-    connected = false;
     pipelining = false;
-    broken = 0;
-    input.clear();
-    inputStart = 0;
     onTheWire.clear();
     bytesOnTheWire = 0;
     ahead.clear();
     askedUpTo = 0;
     sizes.clear();
-
-    const std::string url =
-        job.transport.scheme + "://" + UrlHost(job.host) + ":" + std::to_string(job.transport.port) + "/";
-    // Connect to the address looked up already, while TLS checks the certificate against the name.
-    curl_slist* resolve = PinnedAddress(job.host, job.transport.port, job.address);
-    libcurl::easy_setopt(curl, CURLOPT_URL, url.c_str());
-    libcurl::easy_setopt(curl, CURLOPT_RESOLVE, resolve);
-    libcurl::easy_setopt(curl, CURLOPT_USERNAME, job.user.c_str());
-    libcurl::easy_setopt(curl, CURLOPT_PASSWORD, job.password.c_str());
-    SetMailTls(curl, job.transport.tlsRequired, job.caFile);
-    libcurl::easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    libcurl::easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    // libcurl stops once logged on (greeting, STARTTLS, authentication) and leaves the connection.
-    libcurl::easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
-    const CURLcode result = libcurl::easy_perform(curl);
-    libcurl::easy_setopt(curl, CURLOPT_RESOLVE, nullptr);
-    libcurl::slist_free_all(resolve);
+    const CURLcode result = Connect(curl, job);
     if (result != CURLE_OK)
         return PopCodeFromCurl(result, PopRequest::Logon);
-    connected = true;
 
     // The capabilities, the scan listing (every message's size) and the unique ids, asked for in
     // one go; a server without CAPA or UIDL answers -ERR to it and works as before.
@@ -412,10 +437,11 @@ int CurlPopControl::Session::Logon(CURL* curl, const Job& job, std::map<int, std
         pipelining = pipelining || line.rfind("PIPELINING", 0) == 0;
     sizes = NumberedLines<std::size_t>(listing);
     ids = NumberedLines<std::string>(uidl);
+    count = static_cast<int>(sizes.size());
     return 0;
 }
 
-int CurlPopControl::Session::Retrieve(CURL* curl, int n, std::string& text)
+int CurlPopControl::Pop3Session::Retrieve(CURL* curl, int n, std::string& text)
 {
     // Messages read ahead and passed over are not asked for any more.
     ahead.erase(ahead.begin(), ahead.lower_bound(n));
@@ -438,7 +464,7 @@ int CurlPopControl::Session::Retrieve(CURL* curl, int n, std::string& text)
 }
 
 // Asks for the messages after those asked for so far, before the caller wants them.
-void CurlPopControl::Session::ReadAhead(CURL* curl)
+void CurlPopControl::Pop3Session::ReadAhead(CURL* curl)
 {
     for (int next = askedUpTo + 1; !broken; ++next) {
         const auto size = sizes.find(next);
@@ -450,25 +476,33 @@ void CurlPopControl::Session::ReadAhead(CURL* curl)
         for (const auto& [number, reply] : ahead)
             held += reply.second.size();
         const bool holding = !onTheWire.empty() || !ahead.empty();
-        if (pipelining && size->second <= kPipelinedBytes) {
-            if (held + size->second > kPipelinedBytes && holding)
-                return;
+        switch (ReadAheadStep(size->second, held, holding, pipelining)) {
+        case AheadStep::Stop:
+            return;
+        case AheadStep::Pipeline:
             // Sent now, read in turn behind the caller's next request.
             if (!Ask(curl, PopRequest::Retrieve, next))
                 return;
             continue;
-        }
-        // One at a time: read now, while the caller stores the message before.
-        if (holding || size->second > kLargestReadAhead)
+        case AheadStep::ReadWhole:
+            // Nothing else is on the wire (holding is false), so the reply read is this one's.
+            if (Ask(curl, PopRequest::Retrieve, next))
+                KeepNextReply(curl);
             return;
-        // Nothing else is on the wire (holding is false), so the reply read is this one's.
-        if (Ask(curl, PopRequest::Retrieve, next))
-            KeepNextReply(curl);
-        return;
+        }
     }
 }
 
-int CurlPopControl::Session::Delete(CURL* curl, int n)
+MailLineSession::AheadStep MailLineSession::ReadAheadStep(std::size_t size, std::size_t held, bool holding,
+                                                          bool pipelining)
+{
+    if (pipelining && size <= kPipelinedBytes)
+        return held + size > kPipelinedBytes && holding ? AheadStep::Stop : AheadStep::Pipeline;
+    // One at a time: read now, while the caller stores the message before.
+    return holding || size > kLargestReadAhead ? AheadStep::Stop : AheadStep::ReadWhole;
+}
+
+int CurlPopControl::Pop3Session::Delete(CURL* curl, int n)
 {
     if (!pipelining)
         Drain(curl);
@@ -478,7 +512,7 @@ int CurlPopControl::Session::Delete(CURL* curl, int n)
     return ReplyTo(curl, PopRequest::Delete, n, ignored);
 }
 
-bool CurlPopControl::Session::Quit(CURL* curl)
+bool CurlPopControl::Pop3Session::Quit(CURL* curl)
 {
     if (!connected || broken)
         return false;
@@ -491,16 +525,18 @@ bool CurlPopControl::Session::Quit(CURL* curl)
     return ReplyTo(curl, PopRequest::Quit, 0, ignored) == 0;
 }
 
-void CurlPopControl::Session::Perform(CURL* curl, const Job& job)
+void MailLineSession::Perform(CURL* curl, const CurlMailControl::Job& job)
 {
     const PopRequest request = job.request;
     const int message = job.message;
     if (request == PopRequest::Logon) {
         std::map<int, std::string> ids;
-        const int code = Logon(curl, job, ids);
-        const int count = code == 0 ? static_cast<int>(sizes.size()) : -1;
-        if (code != 0)
+        int count = -1;
+        const int code = Logon(curl, job, count, ids);
+        if (code != 0) {
             ids.clear();
+            count = -1;
+        }
         channel->Post([control = control, code, count, ids = std::move(ids)]() mutable {
             control->FinishLogon(code, count, std::move(ids));
         });
@@ -527,18 +563,20 @@ void CurlPopControl::Session::Perform(CURL* curl, const Job& job)
         ReadAhead(curl);
 }
 
-CurlPopControl::CurlPopControl(QObject* parent)
+CurlMailControl::CurlMailControl(std::shared_ptr<Session> session, PopTransport (*transport)(int, const std::string&),
+                                 QObject* parent)
     : PopControl(parent)
-    , session_(std::make_shared<Session>())
-    // Requests asked for before destruction are still done; cleaning up the handle then sends
-    // QUIT on the open connection, and the server makes this session's deletions final.
+    , session_(std::move(session))
+    , transport_(transport)
+    // Requests asked for before destruction are still done; cleaning up the handle then ends
+    // the open session, and the server makes its deletions final.
     , worker_(std::make_unique<CurlWorker>(this, CurlWorker::AtQuit::RunQueued))
 {
     session_->control = this;
 }
 
 // Normally only QUIT is left to send; a transfer still running finishes on its own.
-CurlPopControl::~CurlPopControl()
+CurlMailControl::~CurlMailControl()
 {
     worker_->Submit([session = session_](CURL* curl, CurlWorker::Channel&) {
         if (curl)
@@ -546,7 +584,12 @@ CurlPopControl::~CurlPopControl()
     });
 }
 
-void CurlPopControl::SetPopCommand(int command)
+CurlPopControl::CurlPopControl(QObject* parent)
+    : CurlMailControl(std::make_shared<Pop3Session>(), &ChoosePopTransport, parent)
+{
+}
+
+void CurlMailControl::SetPopCommand(int command)
 {
     if (command == Logon) {
         Submit(PopRequest::Logon, 0);
@@ -557,17 +600,27 @@ void CurlPopControl::SetPopCommand(int command)
     }
 }
 
-void CurlPopControl::DeleteMessage(int n)
+void CurlMailControl::DeleteMessage(int n)
 {
     Submit(PopRequest::Delete, n);
 }
 
-void CurlPopControl::RetrieveMessage(int n)
+void CurlMailControl::RetrieveMessage(int n)
 {
     Submit(PopRequest::Retrieve, n);
 }
 
-void CurlPopControl::Submit(PopRequest request, int message)
+void CurlMailControl::DropConnection()
+{
+    // After the requests already asked for: a deletion asked for goes to the server, and is then
+    // never made final.
+    worker_->Submit([session = session_](CURL* curl, CurlWorker::Channel&) {
+        if (curl)
+            session->Drop(curl);
+    });
+}
+
+void CurlMailControl::Submit(PopRequest request, int message)
 {
     if (busy_) {
         AnswerBusy(request);
@@ -584,7 +637,7 @@ void CurlPopControl::Submit(PopRequest request, int message)
     job.message = message;
     job.host = ServerName.empty() ? ServerAddress : ServerName;
     job.address = ServerAddress;
-    job.transport = ChoosePopTransport(ServerPort, ServerAddress);
+    job.transport = transport_(ServerPort, ServerAddress);
     job.user = AccountUser;
     job.password = AccountPassword;
     job.caFile = TrustedCaFile;
@@ -597,7 +650,7 @@ void CurlPopControl::Submit(PopRequest request, int message)
     });
 }
 
-void CurlPopControl::AnswerBusy(PopRequest request)
+void CurlMailControl::AnswerBusy(PopRequest request)
 {
     QMetaObject::invokeMethod(
         this,
@@ -621,7 +674,7 @@ void CurlPopControl::AnswerBusy(PopRequest request)
         Qt::QueuedConnection);
 }
 
-void CurlPopControl::Finish(PopRequest request, int message, int code, std::string text)
+void CurlMailControl::Finish(PopRequest request, int message, int code, std::string text)
 {
     busy_ = false;
     switch (request) {
@@ -649,7 +702,7 @@ void CurlPopControl::Finish(PopRequest request, int message, int code, std::stri
     }
 }
 
-void CurlPopControl::FinishLogon(int code, int count, std::map<int, std::string> ids)
+void CurlMailControl::FinishLogon(int code, int count, std::map<int, std::string> ids)
 {
     busy_ = false;
     loggedOn_ = code == 0;

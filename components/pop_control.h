@@ -22,8 +22,10 @@ inline constexpr bool PopSessionLost(int code)
     return code == kPopNotConnected || code == kPopTimedOut || code == kPopDisconnected;
 }
 
-// POP3 client. One request at a time: a request made while busy is answered with 11000 in its
-// own event. The connection ends (making deletions final) when the control is destroyed.
+// The incoming-mail client: POP3, or IMAP seen the same way (a count, the messages by number, a
+// deletion per message, an end that makes the deletions final). One request at a time: a request
+// made while busy is answered with 11000 in its own event. The connection ends (making deletions
+// final) when the control is destroyed, unless it was dropped.
 class PopControl : public QObject {
     Q_OBJECT
 public:
@@ -60,6 +62,9 @@ public:
     virtual void DeleteMessage(int n) = 0;
     // The one more numeric option set before each cycle; its meaning is the control's.
     virtual void SetOption(int value) = 0;
+    // Cuts the connection after the requests already asked for, without ending the session: the
+    // server makes none of its deletions final. Later requests answer 57.
+    virtual void DropConnection() = 0;
 
 Q_SIGNALS:
     void LogonDone();

@@ -1,6 +1,7 @@
 #include "components/real_component_factory.h"
 
 #include "components/curl_ftp_control.h"
+#include "components/curl_imap_control.h"
 #include "components/curl_pop_control.h"
 #include "components/curl_smtp_control.h"
 #include "components/network_fetcher.h"
@@ -32,6 +33,11 @@ std::unique_ptr<HostLookup> RealComponentFactory::CreateHostLookup()
 std::unique_ptr<PopControl> RealComponentFactory::CreatePop()
 {
     return std::make_unique<CurlPopControl>();
+}
+
+std::unique_ptr<PopControl> RealComponentFactory::CreateImap()
+{
+    return std::make_unique<CurlImapControl>();
 }
 
 std::unique_ptr<FtpControl> RealComponentFactory::CreateFtp()

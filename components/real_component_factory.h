@@ -17,6 +17,7 @@ public:
     std::unique_ptr<Webster> CreateFetcher(QWidget* parent) override;
     std::unique_ptr<HostLookup> CreateHostLookup() override;
     std::unique_ptr<PopControl> CreatePop() override;
+    std::unique_ptr<PopControl> CreateImap() override;
     std::unique_ptr<FtpControl> CreateFtp() override;
     std::unique_ptr<SmtpControl> CreateSmtp(SettingsStore& settings,
                                             std::function<std::string()> password) override;

@@ -172,6 +172,13 @@ std::unique_ptr<PopControl> FakeComponentFactory::CreatePop()
     return pop;
 }
 
+std::unique_ptr<PopControl> FakeComponentFactory::CreateImap()
+{
+    std::unique_ptr<PopControl> imap = CreatePop();
+    pops.back()->protocol = "IMAP";
+    return imap;
+}
+
 void FakeFtpControl::Logon()
 {
     calls.push_back("Logon " + HostAddress + " " + FtpUser + " " + FtpPassword);

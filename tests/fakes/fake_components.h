@@ -78,13 +78,16 @@ public:
 class FakePopControl : public PopControl {
     Q_OBJECT
 public:
-    // "Logon user password address", "Retrieve n", "Delete", "Option n", "Quit", "Delete n" in order.
+    // "Logon user password address", "Retrieve n", "Delete", "Option n", "Quit", "Delete n",
+    // "Drop" in order.
     std::vector<std::string> calls;
+    std::string protocol = "POP3";  // the factory's method that made it: "POP3" or "IMAP"
 
     void SetPopCommand(int command) override;
     void RetrieveMessage(int n) override;
     void SetOption(int value) override;
     void DeleteMessage(int n) override;
+    void DropConnection() override { calls.push_back("Drop"); }
 
     // Answer the requests.
     void FinishLogon(int result);                                        // LogonResult, LogonDone
@@ -184,6 +187,7 @@ public:
     std::unique_ptr<Webster> CreateFetcher(QWidget* parent) override;
     std::unique_ptr<HostLookup> CreateHostLookup() override;
     std::unique_ptr<PopControl> CreatePop() override;
+    std::unique_ptr<PopControl> CreateImap() override;
     std::unique_ptr<FtpControl> CreateFtp() override;
     std::unique_ptr<SmtpControl> CreateSmtp(SettingsStore& settings,
                                             std::function<std::string()> password) override;
