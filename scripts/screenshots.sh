@@ -24,6 +24,8 @@ pictures=(main-window composer mail-check showone ftp ftp-failure download toolt
 # The reading view and the decoded mail list come from one test.
 tests+=(mailstore_reading_view mailstore_reading_view)
 pictures+=(reading-view mail-list-decoded)
+tests+=(shell_preferences_shot)
+pictures+=(preferences)
 cmake --build "$build" -j "$jobs" --target tessmain showone "${tests[@]}"
 
 mkdir -p "$out"

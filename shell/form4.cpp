@@ -10,6 +10,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -82,6 +83,9 @@ void Untick(QRadioButton* option)
     }
 }
 
+const char* const kPop3 = kPop3Protocol;
+const char* const kImap = kImapProtocol;
+
 QLabel* WhiteLabel(const char* text)
 {
     auto* label = new QLabel(QString::fromUtf8(text));
@@ -98,6 +102,7 @@ Form4::Form4(Suite& suite, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("System Preferences"));
     BuildControls();
+    ProtocolChosen();
     Timer1 = new QTimer(this);
     Timer1->setInterval(60000);
     connect(Timer1, &QTimer::timeout, this, &Form4::Timer1Tick);
@@ -131,19 +136,33 @@ void Form4::BuildControls()
     name_txt = new QLineEdit(mail);
     email_txt = new QLineEdit(mail);
     smtp_txt = new QLineEdit(mail);
+    mailhost_txt = new QLineEdit(mail);
+    mailhost_txt->setPlaceholderText(QStringLiteral("the SMTP host"));
     user_txt = new QLineEdit(mail);
     popport_txt = new QLineEdit(mail);
     smtpport_txt = new QLineEdit(mail);
     popport_txt->setValidator(new QIntValidator(1, 65535, popport_txt));
     smtpport_txt->setValidator(new QIntValidator(1, 65535, smtpport_txt));
+    protocol_box = new QComboBox(mail);
+    protocol_box->addItems({QString::fromUtf8(kPop3), QString::fromUtf8(kImap)});
+    protocol_box->setAccessibleName(QStringLiteral("Incoming protocol"));
     const std::pair<const char*, QLineEdit*> rows[] = {
-        {"Name:", name_txt},         {"Email Address:", email_txt}, {"SMTP Host:", smtp_txt},
-        {"Username:", user_txt},     {"POP3 Port:", popport_txt},   {"SMTP Port:", smtpport_txt},
+        {"Name:", name_txt},         {"Email Address:", email_txt}, {"Incoming Mail Server:", mailhost_txt},
+        {"SMTP Host:", smtp_txt},    {"Username:", user_txt},       {"POP3 Port:", popport_txt},
+        {"SMTP Port:", smtpport_txt},
     };
     int row = 0;
     for (const auto& [caption, box] : rows) {
-        mailGrid->addWidget(WhiteLabel(caption), row, 0);
-        mailGrid->addWidget(box, row, 1, 1, 4);
+        QLabel* label = WhiteLabel(caption);
+        mailGrid->addWidget(label, row, 0);
+        if (box == popport_txt) {
+            // The protocol is chosen beside the port it speaks on.
+            popport_lbl = label;
+            mailGrid->addWidget(box, row, 1, 1, 2);
+            mailGrid->addWidget(protocol_box, row, 3, 1, 2);
+        } else {
+            mailGrid->addWidget(box, row, 1, 1, 4);
+        }
         ++row;
     }
     Check1 = new QCheckBox(QStringLiteral("  Save Password (Use With Caution)"), mail);
@@ -228,6 +247,7 @@ void Form4::BuildControls()
     connect(save_btn, &QPushButton::clicked, this, &Form4::SaveClicked);
     connect(cancel_btn, &QPushButton::clicked, this, &Form4::CancelClicked);
     connect(Check1, &QCheckBox::clicked, this, &Form4::Check1Clicked);
+    connect(protocol_box, &QComboBox::currentIndexChanged, this, &Form4::ProtocolChosen);
     connect(Option1, &QCheckBox::clicked, this, &Form4::Option1Clicked);
     for (int n = 0; n < 4; ++n) {
         connect(user_option[n], &QRadioButton::clicked, this, [this, n] { UserOptionClicked(n + 1); });
@@ -267,6 +287,9 @@ void Form4::LoadFromStore()
     SetText(Text3, read("VDO"));
     SetText(email_txt, read("Email"));
     SetText(smtp_txt, read("Smtp"));
+    SetText(mailhost_txt, settings.Read(kSection, "MailHost", ""));
+    // Anything but IMAP is the POP3 of older settings.
+    protocol_box->setCurrentIndex(settings.Read(kSection, "MailProtocol", kPop3) == kImap ? 1 : 0);
     SetText(user_txt, read("User"));
     SetText(popport_txt, settings.Read(kSection, "PopPort", ""));
     SetText(smtpport_txt, settings.Read(kSection, "SmtpPort", ""));
@@ -325,6 +348,8 @@ LiveSettings Form4::Live() const
     live.name = Text(name_txt);
     live.email = Text(email_txt);
     live.smtp = Text(smtp_txt);
+    live.mailHost = mailhost_txt->text().trimmed().toUtf8().toStdString();
+    live.mailProtocol = protocol_box->currentIndex() == 1 ? kImap : kPop3;
     live.user = Text(user_txt);
     live.popPort = Text(popport_txt);
     live.smtpPort = Text(smtpport_txt);
@@ -453,8 +478,10 @@ void Form4::SaveClicked()
     settings.Write(kSection, "Email", Text(email_txt));
     settings.Write(kSection, "Smtp", Text(smtp_txt));
     settings.Write(kSection, "User", Text(user_txt));
-    // Empty port boxes mean the usual ports: the keys go.
-    for (const auto& [key, box] : {std::pair<const char*, QLineEdit*>{"PopPort", popport_txt},
+    settings.Write(kSection, "MailProtocol", protocol_box->currentIndex() == 1 ? kImap : kPop3);
+    // Empty boxes mean the usual: the SMTP host for incoming mail, the protocol's ports. The keys go.
+    for (const auto& [key, box] : {std::pair<const char*, QLineEdit*>{"MailHost", mailhost_txt},
+                                   std::pair<const char*, QLineEdit*>{"PopPort", popport_txt},
                                    std::pair<const char*, QLineEdit*>{"SmtpPort", smtpport_txt}}) {
         const std::string port = box->text().trimmed().toUtf8().toStdString();
         if (port.empty()) {
@@ -529,6 +556,13 @@ void Form4::Timer1Tick()
         CheckMail();
         Text2 = std::to_string(NextCheckMinute(minute, interval));
     }
+}
+
+void Form4::ProtocolChosen()
+{
+    const bool imap = protocol_box->currentIndex() == 1;
+    popport_lbl->setText(imap ? QStringLiteral("IMAP Port:") : QStringLiteral("POP3 Port:"));
+    popport_txt->setPlaceholderText(imap ? QStringLiteral("143, or 993 for TLS") : QStringLiteral("110, or 995 for TLS"));
 }
 
 void Form4::CheckMail()

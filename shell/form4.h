@@ -8,6 +8,8 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -44,12 +46,18 @@ public:
     // Browse buttons: n = 0 gopher, 1 news, 2 telnet, 3 Real Audio, 4 VDO, 5..8 the types' programs.
     void BrowseClicked(int n);
     void Timer1Tick();
+    // The protocol choice changed: the port's caption follows it.
+    void ProtocolChosen();
 
     QLineEdit* name_txt = nullptr;
     QLineEdit* email_txt = nullptr;
     QLineEdit* smtp_txt = nullptr;
+    // The incoming server; empty: the SMTP host.
+    QLineEdit* mailhost_txt = nullptr;
     QLineEdit* user_txt = nullptr;
-    QLineEdit* popport_txt = nullptr;
+    QLineEdit* popport_txt = nullptr;  // the incoming port, POP3 or IMAP
+    QLabel* popport_lbl = nullptr;     // names the incoming port after the protocol
+    QComboBox* protocol_box = nullptr;  // "POP3" or "IMAP"
     QLineEdit* smtpport_txt = nullptr;
     QCheckBox* Check1 = nullptr;
     QCheckBox* Option1 = nullptr;  // "Check Email Every:"; the check timer runs while it is on

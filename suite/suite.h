@@ -8,13 +8,19 @@ namespace tess {
 struct Platform;
 class ComponentFactory;
 
+// The incoming protocols the preferences offer ("MailProtocol"); anything else is POP3.
+inline constexpr const char* kPop3Protocol = "POP3";
+inline constexpr const char* kImapProtocol = "IMAP";
+
 // The preferences window's boxes as the rest of the program reads them (a blank box reads " ").
 struct LiveSettings {
     std::string name;
     std::string email;
-    std::string smtp;  // the mail host, for sending and fetching
+    std::string smtp;  // the SMTP host; also the incoming server when mailHost is empty
+    std::string mailHost;            // the incoming server, trimmed; empty: smtp
+    std::string mailProtocol = kPop3Protocol;  // kPop3Protocol or kImapProtocol
     std::string user;
-    std::string popPort;   // empty: the default port
+    std::string popPort;   // the incoming port, POP3 or IMAP; empty: the protocol's default
     std::string smtpPort;  // empty: the default port
     std::string telnet;
     std::string gopher;

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -438,6 +440,40 @@ TEST_F(PreferencesTest, LeaveACopyIsOffByDefaultAndSaved)
     Prefs().Check2->click();
     Prefs().save_btn->click();
     EXPECT_EQ(Stored("LeaveOnServer"), "0");
+}
+
+// The incoming server beside the SMTP host, and its protocol. Older settings name only the SMTP
+// host, which then stays the incoming server.
+TEST_F(PreferencesTest, IncomingServerAndProtocol)
+{
+    Settings().Write("Settings", "Smtp", "mail.example.org");
+    Start();
+    Form4& f = Prefs();
+    EXPECT_TRUE(f.mailhost_txt->text().isEmpty());
+    EXPECT_EQ(f.protocol_box->currentText(), QStringLiteral("POP3"));
+    EXPECT_EQ(f.popport_lbl->text(), QStringLiteral("POP3 Port:"));
+    EXPECT_EQ(suite_->Settings().mailHost, "");
+    EXPECT_EQ(suite_->Settings().mailProtocol, "POP3");
+
+    f.mailhost_txt->setText(QStringLiteral(" imap.example.net "));
+    f.protocol_box->setCurrentIndex(f.protocol_box->findText(QStringLiteral("IMAP")));
+    EXPECT_EQ(f.popport_lbl->text(), QStringLiteral("IMAP Port:"));
+    f.popport_txt->setText(QStringLiteral("993"));
+    EXPECT_EQ(suite_->Settings().mailHost, "imap.example.net");  // live, before any Save
+    f.save_btn->click();
+    EXPECT_EQ(Stored("MailHost"), "imap.example.net");
+    EXPECT_EQ(Stored("MailProtocol"), "IMAP");
+    EXPECT_EQ(Stored("PopPort"), "993");
+    EXPECT_EQ(Stored("Smtp"), "mail.example.org");
+
+    Start();
+    EXPECT_EQ(Prefs().mailhost_txt->text(), QStringLiteral("imap.example.net"));
+    EXPECT_EQ(Prefs().protocol_box->currentText(), QStringLiteral("IMAP"));
+    EXPECT_EQ(suite_->Settings().mailProtocol, "IMAP");
+    // Emptied, the incoming server is the SMTP host again.
+    Prefs().mailhost_txt->clear();
+    Prefs().save_btn->click();
+    EXPECT_EQ(Stored("MailHost"), "<absent>");
 }
 
 TEST_F(PreferencesTest, KeyringThatDidNotAnswerKeepsItsPasswordAtSave)
