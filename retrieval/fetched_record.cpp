@@ -29,6 +29,29 @@ std::string KeyOf(const std::string& id)
     return key;
 }
 
+std::string IdOf(const std::string& key)
+{
+    auto value = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+    std::string id;
+    for (std::size_t i = 0; i + 1 < key.size(); i += 2)
+        id += static_cast<char>(value(key[i]) * 16 + value(key[i + 1]));
+    return id;
+}
+
+// "IMAP:mailbox:validity:uid" -> {"IMAP:mailbox:", "validity"}; other ids have no mailbox.
+std::pair<std::string, std::string> MailboxAndValidity(const std::string& id)
+{
+    if (id.rfind("IMAP:", 0) != 0)
+        return {};
+    const std::size_t uid = id.rfind(':');
+    if (uid < 6)
+        return {};
+    const std::size_t validity = id.rfind(':', uid - 1);
+    if (validity == std::string::npos || validity < 5)
+        return {};
+    return {id.substr(0, validity + 1), id.substr(validity + 1, uid - validity - 1)};
+}
+
 }  // namespace
 
 FetchedRecord::FetchedRecord(SettingsStore& settings)
@@ -85,6 +108,25 @@ void FetchedRecord::KeepOnly(const std::map<int, std::string>& listed)
         if (!keys.count(key))
             settings_.DeleteKey(kFetchedSection, key);
     }
+}
+
+bool FetchedRecord::Renumbered(const std::map<int, std::string>& listed)
+{
+    std::map<std::string, std::string> validities;
+    for (const auto& [number, id] : listed) {
+        auto [mailbox, validity] = MailboxAndValidity(id);
+        if (!mailbox.empty())
+            validities[mailbox] = validity;
+    }
+    if (validities.empty())
+        return false;
+    for (const auto& [key, value] : settings_.ReadSection(kFetchedSection)) {
+        const auto [mailbox, validity] = MailboxAndValidity(IdOf(key));
+        const auto now = validities.find(mailbox);
+        if (now != validities.end() && now->second != validity)
+            return true;
+    }
+    return false;
 }
 
 bool AlreadyStored(SettingsStore& settings, const std::string& mailFolder, const std::string& text)

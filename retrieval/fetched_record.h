@@ -29,6 +29,9 @@ public:
     void Forget(const std::vector<std::string>& ids);
     // Drops every id the server no longer lists (listed: number -> id).
     void KeepOnly(const std::map<int, std::string>& listed);
+    // True when the record holds ids of a mailbox that the listing names with another validity
+    // (IMAP ids "IMAP:mailbox:validity:uid"): the server has numbered that mailbox afresh.
+    bool Renumbered(const std::map<int, std::string>& listed);
 
 private:
     SettingsStore& settings_;

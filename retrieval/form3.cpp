@@ -33,10 +33,15 @@ namespace tess {
 
 namespace {
 
+const char* const kNotWrittenText =
+    "The mail folder could not be written. The messages of this check stay on the mail server and are "
+    "fetched again at the next check.";
+
 // How much is stored before the file system is flushed in the background.
 constexpr std::size_t kBackgroundFlushBytes = std::size_t(8) << 20;
 
-// The settings that choose how the mail host is reached, beside its name "Smtp".
+// The settings that choose how the incoming server is reached, beside its name ("MailHost", else
+// the SMTP host "Smtp").
 const char* const kPopPortKey = "PopPort";
 const char* const kCaFileKey = "MailCaFile";
 
@@ -83,7 +88,9 @@ Form3::Form3(Suite& suite, QWidget* parent)
     Timer2 = MakeTimer(this, 1000);
     Timer4 = MakeTimer(this, 1000);
 
-    pop_ = suite_.components().CreatePop();
+    // The protocol is the one chosen when the cycle begins; each cycle has a window of its own.
+    pop_ = suite_.Settings().mailProtocol == kImapProtocol ? suite_.components().CreateImap()
+                                                           : suite_.components().CreatePop();
     lookup_ = suite_.components().CreateHostLookup();
     POP2 = pop_.get();
     GetAdrs2 = lookup_.get();
@@ -130,7 +137,7 @@ void Form3::Timer3Tick()
     POP2->SetOption(1);
 
     const LiveSettings live = suite_.Settings();
-    if (live.smtp.empty()) {
+    if (live.smtp.empty() && live.mailHost.empty()) {
         Stop("Please Configure Your System Under Preferences Before Checking For Mail");
         return;
     }
@@ -146,7 +153,8 @@ void Form3::Timer3Tick()
     }
     const std::string password = suite_.MailPassword();
     SettingsStore& settings = suite_.platform().settings;
-    const std::string host = settings.Read("Settings", "Smtp", "0");
+    // Older settings name one host for both ways; "Smtp" is then the incoming server too.
+    const std::string host = !live.mailHost.empty() ? live.mailHost : settings.Read("Settings", "Smtp", "0");
     if (live.user.empty()) {
         Stop("Please Configure Your Username Under Preferences");
         return;
@@ -178,16 +186,27 @@ void Form3::OnLogonDone()
     if (result == 0) {
         leaveOnServer_ = suite_.Settings().leaveOnServer;
         // Ids the server no longer lists are gone from it for good.
-        if (POP2->MessageCount == 0 || !POP2->UniqueIds.empty())
-            FetchedRecord(suite_.platform().settings).KeepOnly(POP2->UniqueIds);
+        if (POP2->MessageCount == 0 || !POP2->UniqueIds.empty()) {
+            FetchedRecord record(suite_.platform().settings);
+            // A mailbox numbered afresh lists messages stored before under new ids: each is looked
+            // for in the mail folder before it is stored.
+            recheckAll_ = record.Renumbered(POP2->UniqueIds);
+            record.KeepOnly(POP2->UniqueIds);
+        }
         if (POP2->MessageCount == 0) {
             EndOfMail();
             return;
         }
         Request(1);
+    } else if (result == kPopNotConnected && !retried_) {
+        // Cut off before the server answered: once more a second later, as a new check would.
+        retried_ = true;
+        SetStatus("Contacting Mail Server");
+        Timer3->start();
     } else if (result == kPopNotConnected) {
-        CloseWindow();
-        suite_.GetmailBtn();
+        // Twice: the check ends here, and the check timer's next interval is the next try.
+        Stop(CodeAfterPrefix("ERROR (Logon): ", result) + " - " + NetErrorText(static_cast<std::int16_t>(result)) +
+             " The mail server ended the connection without answering.");
     } else if (result == kPopBadPassword) {
         // Forgotten, so that the next check asks for it instead of failing the same way.
         suite_.MailPassword().clear();
@@ -205,7 +224,7 @@ void Form3::Request(int n)
         const auto listed = POP2->UniqueIds.find(n);
         id_ = listed == POP2->UniqueIds.end() ? std::string() : listed->second;
         const FetchedRecord::State state = id_.empty() ? FetchedRecord::State::None : record.Find(id_);
-        recovering_ = state == FetchedRecord::State::Storing;
+        recovering_ = state == FetchedRecord::State::Storing || (recheckAll_ && state == FetchedRecord::State::None);
         if (state == FetchedRecord::State::Stored) {
             if (leaveOnServer_)
                 continue;  // fetched before and left there on purpose
@@ -409,7 +428,12 @@ void Form3::EndOfMail()
     ending_ = true;
     Timer1->stop();
     Timer2->stop();
-    MakeDurable();
+    if (!MakeDurable()) {
+        // The connection is dropped without QUIT: the server makes no deletion of this check final.
+        Tell(kNotWrittenText);
+        CloseWindow();
+        return;
+    }
     if (!deleted_.empty()) {
         // The record of deleted messages can go once the server has confirmed QUIT.
         POP2->SetPopCommand(PopControl::Quit);
@@ -418,16 +442,22 @@ void Form3::EndOfMail()
     Announce();
 }
 
-void Form3::MakeDurable()
+bool Form3::MakeDurable()
 {
     // Nothing of this session is final on the server before QUIT, so one flush of the mail
     // folder's file system and of the settings store here stands for one per stored message.
     if (!unsynced_)
-        return;
+        return !flushFailed_;
     unsynced_ = false;
     Platform& platform = suite_.platform();
-    SyncFileSystemOf(AppendName(platform.appFolder, "mail"));
-    platform.settings.Sync();
+    const bool mailWritten = SyncFileSystemOf(AppendName(platform.appFolder, "mail"));
+    const bool recordWritten = platform.settings.Sync();
+    if (mailWritten && recordWritten)
+        return true;
+    // What was deleted on the server in this session must not go for good: its copy may be lost.
+    flushFailed_ = true;
+    POP2->DropConnection();
+    return false;
 }
 
 void Form3::Announce()
@@ -455,8 +485,11 @@ void Form3::closeEvent(QCloseEvent* event)
     if (!closed_) {
         closed_ = true;
         active_ = false;
-        // Closing ends the control's connection with QUIT (a Delete rule, Close, an error).
-        MakeDurable();
+        // Closing ends the control's connection with QUIT (a Delete rule, Close, an error), or
+        // drops it when what this check stored could not be written.
+        const bool told = flushFailed_;
+        if (!MakeDurable() && !told)
+            suite_.platform().dialogs.Message(kNotWrittenText);
         Timer1->stop();
         Timer2->stop();
         Timer3->stop();

@@ -83,7 +83,8 @@ private:
     void AfterFailure(int code);
     void EndOfMail();
     // Makes the messages stored in this session and their records durable (once, before QUIT).
-    void MakeDurable();
+    // False when that failed: the connection is then dropped without QUIT.
+    bool MakeDurable();
     void Announce();
     void CloseWindow();
     // Tells and stops: the window stays open and idle.
@@ -110,6 +111,9 @@ private:
     bool recovering_ = false;  // the message may have been stored by a cut session
     std::vector<std::string> deleted_;  // ids deleted in this session, final at QUIT
     bool unsynced_ = false;  // stored messages or records not yet flushed to disk
+    bool flushFailed_ = false;
+    bool retried_ = false;      // the log-on was tried again after the server closed at once
+    bool recheckAll_ = false;   // the mailbox was renumbered: look for every message's copy
     // Writes stored messages out while the check goes on, so that the flush before QUIT is short.
     std::unique_ptr<BackgroundFlusher> flusher_;
     std::size_t unflushedBytes_ = 0;

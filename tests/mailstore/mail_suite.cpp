@@ -9,7 +9,7 @@ MailSuite::MailSuite(ComponentFactory* components)
     appFolder = dir_.path().toUtf8().toStdString();
     mailFolder = AppendName(appFolder, "mail");
     MakeFolder(mailFolder);
-    settings = std::make_unique<SqliteSettingsStore>(AppendName(appFolder, "settings.sqlite3"));
+    settings = std::make_unique<TestSettingsStore>(AppendName(appFolder, "settings.sqlite3"));
     platform_ = std::make_unique<Platform>(Platform{*settings, credentials, launcher, dialogs, clock, appFolder});
     Attach(*platform_, components ? *components : fakes);
     clock.now.day = 13;

@@ -14,6 +14,14 @@
 
 namespace tess {
 
+// The settings file, whose flush a test can make fail (a full or failing disk).
+class TestSettingsStore : public SqliteSettingsStore {
+public:
+    using SqliteSettingsStore::SqliteSettingsStore;
+    bool failSync = false;
+    bool Sync() override { return !failSync && SqliteSettingsStore::Sync(); }
+};
+
 // One program run for the mail windows under test: a temporary application folder with its
 // "mail" folder, a real settings file, the platform fakes, and the shared recording Suite.
 class MailSuite : public RecordingSuite {
@@ -29,7 +37,7 @@ public:
     FakeLauncher launcher;
     FakeCredentialStore credentials;
     // The settings file (the preferences' boxes, RecordingSuite::settings, are `live` here).
-    std::unique_ptr<SqliteSettingsStore> settings;
+    std::unique_ptr<TestSettingsStore> settings;
     FakeComponentFactory fakes;
     LiveSettings& live = RecordingSuite::settings;
     // The hooks of GetmailBtn and DelBtn under their earlier names.

@@ -97,7 +97,9 @@ TEST_F(AppMailTest, GetmailReplacesTheCycleAndTheWindowGoesAtItsEnd)
     EXPECT_TRUE(OpenChecks().empty());
 }
 
-TEST_F(AppMailTest, NotConnectedStartsAFreshCycle)
+// A server that closes before it answers: the same window tries once more, then tells; no fresh
+// cycle opens by itself (which used to repeat every few seconds for as long as the program ran).
+TEST_F(AppMailTest, NotConnectedTriesOnceMoreThenTells)
 {
     settings_->Write("Settings", "Smtp", "mail.example.org");
     suite_->MailPassword() = "secret";
@@ -105,14 +107,20 @@ TEST_F(AppMailTest, NotConnectedStartsAFreshCycle)
     QPointer<Form3> first = OpenChecks().at(0);
     // The preferences window's boxes are empty here: the cycle stops on its first refusal.
     first->Timer3Tick();
-    ASSERT_FALSE(dialogs_.Messages().empty());
-    // A log-on answered "not connected" closes the window and presses Getmail_btn.
+    ASSERT_EQ(dialogs_.Messages().size(), 1u);
+    first->POP2->AccountUser = "ann";
+    static_cast<FakePopControl*>(first->POP2)->FinishLogon(57);
+    EXPECT_TRUE(first->Timer3->isActive());  // the one retry, a second later
+    first->Timer3->stop();  // (its log-on is answered alike)
     first->POP2->AccountUser = "ann";
     static_cast<FakePopControl*>(first->POP2)->FinishLogon(57);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(first.isNull());
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(dialogs_.Messages().size(), 2u);
+    EXPECT_NE(dialogs_.Messages().back().find("ERROR (Logon):  57"), std::string::npos);
+    EXPECT_FALSE(first->Timer3->isActive());
     ASSERT_EQ(OpenChecks().size(), 1u);
-    EXPECT_TRUE(OpenChecks()[0]->Timer3->isActive());
+    EXPECT_FALSE(suite_->MailCheckBusy());
 }
 
 // While a check stores messages the list is rebuilt at most once a quarter second: the first

@@ -267,14 +267,27 @@ TEST_F(Form3Test, LogonResults)
         EXPECT_EQ(suite_.password, "secret");
     }
     {
-        // Not connected: the window closes and a fresh cycle starts.
+        // Cut off before the server answered (a port that accepts and closes): tried once more a
+        // second later, then one box; no new check starts by itself.
         suite_.dialogs.shown.clear();
         Form3& form = Open();
         form.Timer3Tick();
         Pop().FinishLogon(57);
-        EXPECT_TRUE(form.Closed());
-        EXPECT_EQ(suite_.Count("GetmailBtn"), 1);
         EXPECT_TRUE(suite_.dialogs.Messages().empty());
+        EXPECT_FALSE(form.Closed());
+        ASSERT_TRUE(form.Timer3->isActive());
+        form.Timer3Tick();
+        EXPECT_EQ(std::count(Pop().calls.begin(), Pop().calls.end(), "Logon ann secret 192.0.2.10"), 2);
+        Pop().FinishLogon(57);
+        EXPECT_EQ(suite_.dialogs.Messages(),
+                  std::vector<std::string>{"ERROR (Logon):  57 - The current socket has not been connected. The "
+                                           "mail server ended the connection without answering."});
+        EXPECT_FALSE(form.Timer3->isActive());
+        EXPECT_FALSE(form.Busy());  // the check timer's next interval may start the next one
+        EXPECT_EQ(suite_.Count("GetmailBtn"), 0);
+        // Nothing more happens by itself.
+        form.Timer1Tick();
+        EXPECT_EQ(std::count(Pop().calls.begin(), Pop().calls.end(), "Logon ann secret 192.0.2.10"), 2);
     }
     {
         // A log-on answer with no log-on of this cycle under way is ignored.
@@ -285,6 +298,85 @@ TEST_F(Form3Test, LogonResults)
         EXPECT_EQ(Pop().calls, std::vector<std::string>{});
         (void)form;
     }
+}
+
+// The incoming server and its protocol: "MailHost" when set, else the SMTP host of older
+// settings; IMAP through the factory's IMAP control.
+TEST_F(Form3Test, IncomingServerAndProtocol)
+{
+    struct Case {
+        const char* mailHost;
+        const char* protocol;
+        const char* address;
+    };
+    lookup();
+    for (const Case& c : {Case{"", "POP3", "192.0.2.10"}, Case{"pop.example.net", "POP3", "198.51.100.7"},
+                          Case{"imap.example.net", "IMAP", "198.51.100.8"}}) {
+        SCOPED_TRACE(c.mailHost);
+        suite_.live.mailHost = c.mailHost;
+        suite_.live.mailProtocol = c.protocol;
+        form_ = std::make_unique<Form3>(suite_);
+        suite_.fakes.lookups.back()->addresses = {{"mail.example.org", "192.0.2.10"},
+                                                  {"pop.example.net", "198.51.100.7"},
+                                                  {"imap.example.net", "198.51.100.8"}};
+        form_->Open();
+        form_->Timer3Tick();
+        EXPECT_EQ(Pop().protocol, c.protocol);
+        EXPECT_EQ(Pop().calls.back(), std::string("Logon ann secret ") + c.address);
+        EXPECT_EQ(Pop().ServerName, *c.mailHost ? c.mailHost : "mail.example.org");
+        form_.reset();
+    }
+}
+
+// A failed flush before QUIT: the connection is dropped instead, the user is told, and the
+// records stay, so that the next check finds the copies rather than listing them twice.
+TEST_F(Form3Test, FailedFlushDropsTheConnectionInsteadOfQuit)
+{
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed);
+        suite_.dialogs.shown.clear();
+        suite_.settings->DeleteSection(kFetchedSection);
+        suite_.settings->failSync = true;
+        Form3& form = Open();
+        LogOnWithIds(form, {"one", "two"});
+        Take(Mail("One " + std::to_string(closed)));
+        if (closed)
+            form.Command1->click();
+        else
+            Pop().Deliver("", 227, 0);
+        EXPECT_EQ(Pop().calls.back(), "Drop");
+        EXPECT_EQ(std::count(Pop().calls.begin(), Pop().calls.end(), "Quit"), 0);
+        ASSERT_EQ(suite_.dialogs.Messages().size(), 1u);
+        EXPECT_NE(suite_.dialogs.Messages()[0].find("The mail folder could not be written."), std::string::npos);
+        EXPECT_TRUE(form.Closed());
+        EXPECT_EQ(Recorded("one"), FetchedRecord::State::Storing);
+        form_.reset();
+    }
+    suite_.settings->failSync = false;
+}
+
+// A mailbox numbered afresh (IMAP's UIDVALIDITY changed): a message stored before under its old
+// id is found in the mail folder and not stored twice.
+TEST_F(Form3Test, RenumberedMailboxFindsEarlierCopies)
+{
+    suite_.live.leaveOnServer = true;
+    Form3& form = Open();
+    LogOnWithIds(form, {"IMAP:INBOX:5:1", "IMAP:INBOX:5:2"});
+    const std::string one = Mail("One");
+    Pop().Deliver(one, 0, static_cast<long>(one.size()));
+    form_.reset();
+    ASSERT_EQ(suite_.settings->ReadSection("Mail").size(), 1u);
+
+    Form3& next = Open();
+    LogOnWithIds(next, {"IMAP:INBOX:6:1", "IMAP:INBOX:6:2"});
+    EXPECT_EQ(Recorded("IMAP:INBOX:5:1"), FetchedRecord::State::None);  // the old numbers are gone
+    Pop().Deliver(one, 0, static_cast<long>(one.size()));
+    const std::string two = Mail("Two");
+    Pop().Deliver(two, 0, static_cast<long>(two.size()));
+    Pop().Deliver("", 227, 0);
+    EXPECT_EQ(suite_.settings->ReadSection("Mail").size(), 2u);
+    EXPECT_EQ(MailFiles().size(), 2u);
+    EXPECT_EQ(Recorded("IMAP:INBOX:6:1"), FetchedRecord::State::Stored);
 }
 
 TEST_F(Form3Test, BusyDeletionIsAskedAgainOneSecondLater)
@@ -636,6 +728,7 @@ public:
         });
     }
     void DeleteMessage(int) override { calls.push_back("Delete n"); }
+    void DropConnection() override { calls.push_back("Drop"); }
     void SetOption(int) override {}
 
 private:
