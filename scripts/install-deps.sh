@@ -14,6 +14,8 @@ PACKAGES=(
   fonts-liberation
   gnome-keyring dbus
   dovecot-pop3d openssl curl  # POP3 server the mail tests start on loopback; curl: benchmark reference
+  dovecot-imapd  # IMAP, from the same dovecot
+  isync  # mbsync: the IMAP check benchmark's reference
   poppler-utils  # pdftotext: tests read back the PDF print-out
   desktop-file-utils  # desktop-file-validate: the install test checks the desktop entries
   python3-aiosmtpd curl  # SMTP sink the sending tests start on loopback; curl is the benchmark's reference

@@ -1,5 +1,6 @@
 #include "tests/faults/check_child.h"
 
+#include "components/curl_imap_control.h"
 #include "components/curl_pop_control.h"
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
@@ -26,6 +27,7 @@ namespace {
 class CurlPopFactory : public FakeComponentFactory {
 public:
     std::unique_ptr<PopControl> CreatePop() override { return std::make_unique<CurlPopControl>(); }
+    std::unique_ptr<PopControl> CreateImap() override { return std::make_unique<CurlImapControl>(); }
 };
 
 // What the mail check window needs of the program: its settings as the preferences hold them and
@@ -51,6 +53,8 @@ public:
         live.smtp = settings_.Read("Settings", "Smtp", "");
         live.user = settings_.Read("Settings", "User", "");
         live.popPort = settings_.Read("Settings", "PopPort", "");
+        live.mailHost = settings_.Read("Settings", "MailHost", "");
+        live.mailProtocol = settings_.Read("Settings", "MailProtocol", kPop3Protocol);
         return live;
     }
     FakeComponentFactory& Fakes() { return factory_; }

@@ -121,7 +121,8 @@ protected:
         SqliteSettingsStore settings(settingsFile);
         ASSERT_TRUE(settings.Write("Settings", "Smtp", "localhost"));
         ASSERT_TRUE(settings.Write("Settings", "User", server_.User()));
-        ASSERT_TRUE(settings.Write("Settings", "PopPort", std::to_string(server_.Pop3Port())));
+        ASSERT_TRUE(settings.Write("Settings", "PopPort", std::to_string(imap_ ? server_.ImapPort() : server_.Pop3Port())));
+        ASSERT_TRUE(settings.Write("Settings", "MailProtocol", imap_ ? "IMAP" : "POP3"));
         ASSERT_TRUE(settings.Write("Settings", "MailCaFile", server_.CaFile()));
         ASSERT_TRUE(settings.Write("Settings", "Minutes", "1"));
     }
@@ -244,6 +245,10 @@ protected:
         }
     }
 
+    // The random kills of one protocol's checks.
+    void KilledAtRandomMoments();
+
+    bool imap_ = false;
     DovecotServer server_;
     std::vector<std::string> sent_;
     QTemporaryDir fallback_;
@@ -262,6 +267,18 @@ std::string Summary(const Census& c)
 // server and folder: no message is ever lost, nothing partial or missing is ever listed, and no
 // message is stored twice (the unique ids of stored messages outlive a killed session).
 TEST_F(MailFaultsTest, CheckKilledAtRandomMomentsLosesNothing)
+{
+    KilledAtRandomMoments();
+}
+
+// The same with IMAP, whose deletions are made only when the session ends.
+TEST_F(MailFaultsTest, ImapCheckKilledAtRandomMomentsLosesNothing)
+{
+    imap_ = true;
+    KilledAtRandomMoments();
+}
+
+void MailFaultsTest::KilledAtRandomMoments()
 {
     const unsigned seed = SeedFromEnvironment();
     std::cout << "seed " << seed << " (set TESS_FAULT_SEED to repeat)" << std::endl;

@@ -1,5 +1,6 @@
-// Whole check cycles: the mail check window with the real POP3 control against dovecot on
-// loopback. Timers are ticked by hand; only the server's answers are waited for.
+// Whole check cycles: the mail check window with the real POP3 and IMAP controls against dovecot
+// on loopback. Timers are ticked by hand; only the server's answers are waited for.
+#include "components/curl_imap_control.h"
 #include "components/curl_pop_control.h"
 #include "retrieval/fetched_record.h"
 #include "retrieval/form3.h"
@@ -14,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -26,10 +29,11 @@
 namespace tess {
 namespace {
 
-// Fakes for everything but the POP3 control.
+// Fakes for everything but the mail controls.
 class CurlPopFactory : public FakeComponentFactory {
 public:
     std::unique_ptr<PopControl> CreatePop() override { return std::make_unique<CurlPopControl>(); }
+    std::unique_ptr<PopControl> CreateImap() override { return std::make_unique<CurlImapControl>(); }
 };
 
 std::string Mail(const std::string& subject, const std::string& body = "Hello.")
@@ -37,19 +41,23 @@ std::string Mail(const std::string& subject, const std::string& body = "Hello.")
     return "From: Ann Lee <ann@example.org>\r\nSubject: " + subject + "\r\n\r\n" + body + "\r\n";
 }
 
-class MailCheckServerTest : public ::testing::Test {
+class MailCheckServerBase : public ::testing::Test {
 protected:
-    void SetUp() override
+    void Start(const std::string& protocol, bool uidplus = true)
     {
-        ASSERT_TRUE(server_.Running()) << server_.Log();
+        imap_ = protocol == kImapProtocol;
+        server_ = std::make_unique<DovecotServer>(0, "test", "secret", uidplus);
+        ASSERT_TRUE(server_->Running()) << server_->Log();
         suite_.live.smtp = "localhost";
-        suite_.live.user = server_.User();
-        suite_.password = server_.Password();
+        suite_.live.user = server_->User();
+        suite_.live.mailProtocol = protocol;
+        suite_.password = server_->Password();
         suite_.settings->Write("Settings", "Smtp", "localhost");
-        suite_.settings->Write("Settings", "MailCaFile", server_.CaFile());
-        SetPort(server_.Pop3Port());
+        suite_.settings->Write("Settings", "MailCaFile", server_->CaFile());
+        SetPort(IncomingPort());
     }
 
+    int IncomingPort() const { return imap_ ? server_->ImapPort() : server_->Pop3Port(); }
     void SetPort(int port) { suite_.live.popPort = std::to_string(port); }
 
     // Runs one cycle to its end (or until it stops on a message box) and returns its statuses.
@@ -80,6 +88,9 @@ protected:
             }
             if (form_->Timer1->isActive() && suite_.dialogs.Messages().size() == messagesBefore + 1)
                 break;
+            // The log-on tried once more.
+            if (form_->Timer3->isActive())
+                form_->Timer3Tick();
         }
         // The window closes and its control ends the session.
         form_.reset();
@@ -95,13 +106,23 @@ protected:
         return names;
     }
 
-    DovecotServer server_;
+    bool imap_ = false;
+    std::unique_ptr<DovecotServer> server_;
     CurlPopFactory factory_;
     MailSuite suite_{&factory_};
     std::unique_ptr<Form3> form_;
 };
 
-TEST_F(MailCheckServerTest, EmptyMailbox)
+// Every check runs the same for POP3 and IMAP.
+class MailCheckServerTest : public MailCheckServerBase, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { Start(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Protocols, MailCheckServerTest, ::testing::Values(kPop3Protocol, kImapProtocol),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_P(MailCheckServerTest, EmptyMailbox)
 {
     RunCycle();
     EXPECT_TRUE(suite_.dialogs.Messages().empty());
@@ -109,10 +130,10 @@ TEST_F(MailCheckServerTest, EmptyMailbox)
     EXPECT_EQ(suite_.Count("OldmailBtn"), 0);
 }
 
-TEST_F(MailCheckServerTest, ThreeMessagesStoredIndexedAndDeleted)
+TEST_P(MailCheckServerTest, ThreeMessagesStoredIndexedAndDeleted)
 {
     for (const char* subject : {"One", "Two", "Three </b>"})
-        server_.AddMessage(Mail(subject));
+        server_->AddMessage(Mail(subject));
     suite_.clock.now.minute = 7;
     const auto statuses = RunCycle();
     std::vector<std::string> expected = {"Contacting Mail Server", "Contacting Mail Server", "Logged On"};
@@ -131,120 +152,207 @@ TEST_F(MailCheckServerTest, ThreeMessagesStoredIndexedAndDeleted)
     EXPECT_EQ(index[0].first, " Ann Lee <ann@exampl.... One");
     EXPECT_EQ(index[1].first, " Ann Lee <ann@exampl.... Two");
     EXPECT_EQ(index[2].first, ".... Three </b>");  // the HTML kind hides its first header line
-    EXPECT_TRUE(server_.Messages().empty());
+    EXPECT_TRUE(server_->Messages().empty());
     // QUIT was confirmed: nothing is left to guard against.
     EXPECT_TRUE(suite_.settings->ReadSection(kFetchedSection).empty());
 }
 
-TEST_F(MailCheckServerTest, TinyMessageFirstIsStoredAndTheRestFollow)
+TEST_P(MailCheckServerTest, TinyMessageFirstIsStoredAndTheRestFollow)
 {
-    server_.AddMessage("Hi\r\n\r\nx\r\n");  // 10 bytes
-    server_.AddMessage(Mail("Two"));
-    server_.AddMessage(Mail("Three"));
+    server_->AddMessage("Hi\r\n\r\nx\r\n");  // 10 bytes
+    server_->AddMessage(Mail("Two"));
+    server_->AddMessage(Mail("Three"));
     RunCycle();
     EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"You have new mail"});
     EXPECT_EQ(MailFiles().size(), 3u);
     EXPECT_EQ(suite_.settings->ReadSection("Mail").size(), 3u);
-    EXPECT_TRUE(server_.Messages().empty());
+    EXPECT_TRUE(server_->Messages().empty());
 }
 
-TEST_F(MailCheckServerTest, LeaveACopyStoresEachMessageOnce)
+TEST_P(MailCheckServerTest, LeaveACopyStoresEachMessageOnce)
 {
     suite_.live.leaveOnServer = true;
     for (const char* subject : {"One", "Two", "Three"})
-        server_.AddMessage(Mail(subject));
+        server_->AddMessage(Mail(subject));
     RunCycle();
     EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"You have new mail"});
     RunCycle();
     EXPECT_EQ(suite_.dialogs.Messages().size(), 1u);  // nothing new the second time
     EXPECT_EQ(MailFiles().size(), 3u);
-    EXPECT_EQ(server_.Messages().size(), 3u);
+    EXPECT_EQ(server_->Messages().size(), 3u);
 
     // A new message is the only one fetched; then, without "Leave a copy", the ones fetched
     // already are deleted without being stored again.
-    server_.AddMessage(Mail("Four"));
+    server_->AddMessage(Mail("Four"));
     RunCycle();
     EXPECT_EQ(MailFiles().size(), 4u);
-    EXPECT_EQ(server_.Messages().size(), 4u);
+    EXPECT_EQ(server_->Messages().size(), 4u);
     suite_.live.leaveOnServer = false;
     RunCycle();
     EXPECT_EQ(MailFiles().size(), 4u);
     EXPECT_EQ(suite_.settings->ReadSection("Mail").size(), 4u);
-    EXPECT_TRUE(server_.Messages().empty());
+    EXPECT_TRUE(server_->Messages().empty());
     EXPECT_TRUE(suite_.settings->ReadSection(kFetchedSection).empty());
 }
 
-TEST_F(MailCheckServerTest, WrongPassword)
+TEST_P(MailCheckServerTest, WrongPassword)
 {
-    server_.AddMessage(Mail("Kept"));
+    server_->AddMessage(Mail("Kept"));
     suite_.password = "wrong";
     RunCycle();
     EXPECT_EQ(suite_.dialogs.Messages(),
               std::vector<std::string>{"ERROR (Logon):  224 - The mail server refused the user name or password."});
-    EXPECT_EQ(server_.Messages().size(), 1u);
+    EXPECT_EQ(server_->Messages().size(), 1u);
 
     // The next check asks for the password again.
     suite_.dialogs.shown.clear();
-    suite_.dialogs.answers = {server_.Password()};
+    suite_.dialogs.answers = {server_->Password()};
     RunCycle();
     ASSERT_FALSE(suite_.dialogs.shown.empty());
     EXPECT_EQ(suite_.dialogs.shown[0].kind, "masked");
     EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"You have new mail"});
-    EXPECT_TRUE(server_.Messages().empty());
+    EXPECT_TRUE(server_->Messages().empty());
 }
 
-TEST_F(MailCheckServerTest, UnwritableMailFolderLeavesMailOnServer)
+TEST_P(MailCheckServerTest, UnwritableMailFolderLeavesMailOnServer)
 {
-    server_.AddMessage(Mail("Kept"));
+    server_->AddMessage(Mail("Kept"));
     std::filesystem::remove_all(suite_.mailFolder);
     RunCycle();
     ASSERT_EQ(suite_.dialogs.Messages().size(), 1u);
-    EXPECT_EQ(server_.Messages().size(), 1u);
+    EXPECT_EQ(server_->Messages().size(), 1u);
 }
 
-TEST_F(MailCheckServerTest, DroppedConnectionMessageComesAgainNextCycle)
+TEST_P(MailCheckServerTest, DroppedConnectionMessageComesAgainNextCycle)
 {
     const std::string big = Mail("Big", std::string(400000, 'b'));
-    server_.AddMessage(big);
+    server_->AddMessage(big);
     {
-        CuttingProxy proxy(server_.Pop3Port(), 150000);
+        CuttingProxy proxy(IncomingPort(), 150000);
         SetPort(proxy.Port());
-        suite_.settings->Write("Settings", "MailCaFile", server_.CaFile());
+        suite_.settings->Write("Settings", "MailCaFile", server_->CaFile());
         RunCycle();
         EXPECT_EQ(proxy.Cuts(), 1);
     }
     EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"ERROR (GetMail):  101"});
     EXPECT_TRUE(MailFiles().empty());
-    EXPECT_EQ(server_.Messages().size(), 1u);
+    EXPECT_EQ(server_->Messages().size(), 1u);
 
     suite_.dialogs.shown.clear();
-    SetPort(server_.Pop3Port());
+    SetPort(IncomingPort());
     RunCycle();
     EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"You have new mail"});
     ASSERT_EQ(MailFiles().size(), 1u);
     EXPECT_TRUE(ReadFileBytes(suite_.mailFolder + "/" + MailFiles()[0]).value_or("") == big + "\r\n");
-    EXPECT_TRUE(server_.Messages().empty());
+    EXPECT_TRUE(server_->Messages().empty());
 }
 
-TEST_F(MailCheckServerTest, StartTlsSessionIsEncrypted)
+TEST_P(MailCheckServerTest, StartTlsSessionIsEncrypted)
 {
-    server_.AddMessage(Mail("Private"));
+    server_->AddMessage(Mail("Private"));
     RunCycle();
     EXPECT_EQ(MailFiles().size(), 1u);
-    EXPECT_NE(server_.Log().find(", TLS,"), std::string::npos);
+    EXPECT_NE(server_->Log().find(", TLS,"), std::string::npos);
 }
 
-TEST_F(MailCheckServerTest, TwentyMegabyteMessage)
+TEST_P(MailCheckServerTest, TwentyMegabyteMessage)
 {
     std::string body;
     while (body.size() < 20u * 1024 * 1024)
         body += "A long line of a large message, sent to see that nothing is lost on the way.\r\n";
     const std::string big = Mail("Large", body);
-    server_.AddMessage(big);
+    server_->AddMessage(big);
     RunCycle();
     ASSERT_EQ(MailFiles().size(), 1u);
     EXPECT_TRUE(ReadFileBytes(suite_.mailFolder + "/" + MailFiles()[0]).value_or("") == big + "\r\n");
-    EXPECT_TRUE(server_.Messages().empty());
+    EXPECT_TRUE(server_->Messages().empty());
+}
+
+// Flushing what the check stored failed: the connection is dropped, so the server makes no
+// deletion final, and the next check lists nothing twice.
+TEST_P(MailCheckServerTest, FailedFlushLeavesEveryMessageOnTheServer)
+{
+    for (const char* subject : {"One", "Two"})
+        server_->AddMessage(Mail(subject));
+    suite_.settings->failSync = true;
+    RunCycle();
+    ASSERT_EQ(suite_.dialogs.Messages().size(), 1u);
+    EXPECT_NE(suite_.dialogs.Messages()[0].find("The mail folder could not be written."), std::string::npos);
+    EXPECT_EQ(server_->Messages().size(), 2u);
+
+    suite_.settings->failSync = false;
+    suite_.dialogs.shown.clear();
+    RunCycle();
+    EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"You have new mail"});
+    EXPECT_EQ(suite_.settings->ReadSection("Mail").size(), 2u);
+    EXPECT_EQ(MailFiles().size(), 2u);
+    EXPECT_TRUE(server_->Messages().empty());
+}
+
+// A port that accepts the connection and closes it without a greeting: one try more, then one
+// box; no check starts by itself.
+TEST_P(MailCheckServerTest, ServerThatClosesAtOnceGivesOneBox)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    int accepted = 0;
+    QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = listener.nextPendingConnection()) {
+            ++accepted;
+            socket->close();
+            socket->deleteLater();
+        }
+    });
+    SetPort(listener.serverPort());
+    RunCycle();
+    EXPECT_EQ(suite_.dialogs.Messages().size(), 1u);
+    EXPECT_LE(accepted, 2);
+    EXPECT_EQ(suite_.Count("GetmailBtn"), 0);
+}
+
+class ImapCheckServerTest : public MailCheckServerBase {};
+
+// Messages left on the server stay unseen there: fetching reads them without a mark.
+TEST_F(ImapCheckServerTest, LeaveACopyKeepsMessagesUnseen)
+{
+    Start(kImapProtocol);
+    suite_.live.leaveOnServer = true;
+    const std::string dotted = "From: Ann <ann@example.org>\r\nSubject: Dots\r\n\r\n.\r\n..\r\n.x\r\n";
+    server_->AddMessage(dotted);
+    server_->AddMessage(Mail("Two"));
+    RunCycle();
+    RunCycle();
+    EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"You have new mail"});
+    ASSERT_EQ(MailFiles().size(), 2u);
+    // Byte-exact: the stored file is the message as the POP3 check stores it.
+    const auto index = suite_.settings->ReadSection("Mail");
+    ASSERT_EQ(index.size(), 2u);
+    EXPECT_EQ(ReadFileBytes(suite_.mailFolder + "/" + index[0].second).value_or(""), dotted + "\r\n");
+    EXPECT_EQ(server_->Flags(), (std::vector<std::string>{"", ""}));
+}
+
+// What another client marked \Deleted is neither fetched nor removed, with UIDPLUS or without.
+TEST_F(ImapCheckServerTest, MessagesMarkedDeletedElsewhereStay)
+{
+    for (const bool uidplus : {true, false}) {
+        SCOPED_TRACE(uidplus);
+        Start(kImapProtocol, uidplus);
+        suite_.dialogs.shown.clear();
+        const std::size_t before = MailFiles().size();
+        server_->AddMessage(Mail("Marked elsewhere"), "T");
+        server_->AddMessage(Mail(uidplus ? "Mine" : "Mine too"));
+        RunCycle();
+        EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"You have new mail"});
+        EXPECT_EQ(MailFiles().size(), before + 1);
+        ASSERT_FALSE(server_->Messages().empty());
+        EXPECT_EQ(server_->Messages()[0], Mail("Marked elsewhere"));
+        // Without UID EXPUNGE our message stays flagged: EXPUNGE would take the other one too.
+        const std::vector<std::string> flagged = uidplus ? std::vector<std::string>{"T"} : std::vector<std::string>{"T", "T"};
+        EXPECT_EQ(server_->Flags(), flagged);
+        // Flagged, it is not new mail the next time.
+        RunCycle();
+        EXPECT_EQ(MailFiles().size(), before + 1);
+    }
 }
 
 }  // namespace

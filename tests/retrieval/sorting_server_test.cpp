@@ -2,6 +2,7 @@
 // loopback: the rules are loaded from the settings store at start-up, the check window's timers
 // run by the clock, and each action is seen where it lands.
 #include "app/app_suite.h"
+#include "components/curl_imap_control.h"
 #include "components/curl_pop_control.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -35,6 +36,11 @@ public:
     {
         ++pops;
         return std::make_unique<CurlPopControl>();
+    }
+    std::unique_ptr<PopControl> CreateImap() override
+    {
+        ++pops;
+        return std::make_unique<CurlImapControl>();
     }
     std::unique_ptr<HostLookup> CreateHostLookup() override
     {
@@ -131,6 +137,9 @@ protected:
         return stored;
     }
 
+    // Three messages, the first deleted on the server by a Delete rule.
+    void DeleteRuleCase();
+
     DovecotServer server_;
     QTemporaryDir dir_;
     std::string appFolder_;
@@ -145,6 +154,22 @@ protected:
 };
 
 TEST_F(SortingServerTest, DeleteRemovesTheMessageOnTheServerAndTheNextCycleFetchesTheRest)
+{
+    for (const bool imap : {false, true}) {
+        SCOPED_TRACE(imap);
+        if (imap) {
+            settings_->Write("Settings", "MailProtocol", "IMAP");
+            settings_->Write("Settings", "PopPort", std::to_string(server_.ImapPort()));
+            std::filesystem::remove_all(AppendName(appFolder_, "mail"));
+            settings_->DeleteSection("Mail");
+            dialogs_.shown.clear();
+            factory_.pops = 0;
+        }
+        DeleteRuleCase();
+    }
+}
+
+void SortingServerTest::DeleteRuleCase()
 {
     const std::string spam = Mail("Spammer <win@example.net>", "You WIN", "Claim it now.");
     const std::string first = Mail("Ann <ann@example.org>", "Lunch", "At noon.");

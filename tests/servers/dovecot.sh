@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# A throwaway POP3 server for tests: dovecot on loopback with one passwd-file user, a maildir,
-# plain log-in allowed, and a self-signed certificate (for localhost and 127.0.0.1) for STLS and
-# POP3S.
-#   dovecot.sh start DIR POP3_PORT POP3S_PORT USER PASSWORD   start; DIR/ca.pem is the certificate
+# A throwaway POP3 and IMAP server for tests: dovecot on loopback with one passwd-file user, a
+# maildir, plain log-in allowed, and a self-signed certificate (for localhost and 127.0.0.1) for
+# STLS/STARTTLS, POP3S and IMAPS.
+#   dovecot.sh start DIR POP3_PORT POP3S_PORT USER PASSWORD [IMAP_PORT IMAPS_PORT [CAPS [ADDRESS]]]
+#                                        start; DIR/ca.pem is the certificate. IMAP ports 0: no
+#                                        IMAP; CAPS nouidplus: IMAP's capabilities without UIDPLUS;
+#                                        ADDRESS: a loopback address to listen on (127.0.0.1)
 #   dovecot.sh stop DIR                                        stop the server started in DIR
 # DIR must be short (dovecot's socket paths stay under 107 bytes) and under a folder others may
 # search: dovecot will not open a mailbox as root, so the mailbox belongs to the user "mail".
@@ -14,12 +17,17 @@ dir=$2
 
 case "$cmd" in
 start)
-  port=$3 sport=$4 user=$5 password=$6
+  port=$3 sport=$4 user=$5 password=$6 iport=${7:-0} isport=${8:-0} caps=${9:-} address=${10:-127.0.0.1}
+  protocols="pop3"
+  [ "$iport" != 0 ] && protocols="pop3 imap"
+  # A client goes by what CAPABILITY says: this is dovecot's list less UIDPLUS.
+  capability=""
+  [ "$caps" = nouidplus ] && capability="imap_capability = IMAP4rev1 SASL-IR LOGIN-REFERRALS ID ENABLE IDLE SORT SORT=DISPLAY THREAD=REFERENCES THREAD=REFS THREAD=ORDEREDSUBJECT MULTIAPPEND URL-PARTIAL CATENATE UNSELECT CHILDREN NAMESPACE CONDSTORE QRESYNC ESEARCH ESORT SEARCHRES WITHIN CONTEXT=SEARCH LIST-STATUS BINARY MOVE SNIPPET=FUZZY PREVIEW=FUZZY LITERAL+ NOTIFY SPECIAL-USE"
   mkdir -p "$dir/run" "$dir/state" "$dir/home/$user/Maildir/new" "$dir/home/$user/Maildir/cur" \
            "$dir/home/$user/Maildir/tmp"
   chmod 755 "$dir" "$dir/home"
   openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=localhost" \
-    -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
+    -addext "subjectAltName=DNS:localhost,IP:127.0.0.1,IP:$address" \
     -keyout "$dir/key.pem" -out "$dir/ca.pem" >/dev/null 2>&1
   printf '%s:{PLAIN}%s\n' "$user" "$password" >"$dir/passwd"
   cat >"$dir/dovecot.conf" <<CONF
@@ -27,8 +35,9 @@ base_dir = $dir/run
 state_dir = $dir/state
 log_path = $dir/log
 info_log_path = $dir/log
-protocols = pop3
-listen = 127.0.0.1
+protocols = $protocols
+$capability
+listen = $address
 ssl = yes
 ssl_cert = <$dir/ca.pem
 ssl_key = <$dir/key.pem
@@ -58,10 +67,11 @@ service pop3-login {
 }
 service imap-login {
   inet_listener imap {
-    port = 0
+    port = $iport
   }
   inet_listener imaps {
-    port = 0
+    port = $isport
+    ssl = yes
   }
 }
 CONF

@@ -63,7 +63,8 @@ int FreeLoopbackPort()
     return port;
 }
 
-DovecotServer::DovecotServer(int pop3sPort, std::string user, std::string password)
+DovecotServer::DovecotServer(int pop3sPort, std::string user, std::string password, bool uidplus,
+                             std::string address)
     : user_(std::move(user))
     , password_(std::move(password))
 {
@@ -75,8 +76,14 @@ DovecotServer::DovecotServer(int pop3sPort, std::string user, std::string passwo
     pop3sPort_ = pop3sPort > 0 ? pop3sPort : FreeLoopbackPort();
     while (pop3sPort_ == pop3Port_)
         pop3sPort_ = FreeLoopbackPort();
-    running_ = RunScript({"start", folder_, std::to_string(pop3Port_), std::to_string(pop3sPort_), user_,
-                          password_}) == 0;
+    // Each port bound at once would be free for all four: take them apart.
+    for (int* port : {&imapPort_, &imapsPort_}) {
+        do
+            *port = FreeLoopbackPort();
+        while (*port == pop3Port_ || *port == pop3sPort_ || (port == &imapsPort_ && *port == imapPort_));
+    }
+    running_ = RunScript({"start", folder_, std::to_string(pop3Port_), std::to_string(pop3sPort_), user_, password_,
+                          std::to_string(imapPort_), std::to_string(imapsPort_), uidplus ? "-" : "nouidplus", address}) == 0;
 }
 
 DovecotServer::~DovecotServer()
@@ -88,7 +95,7 @@ DovecotServer::~DovecotServer()
     fs::remove_all(folder_, ignored);
 }
 
-void DovecotServer::AddMessage(const std::string& bytes)
+void DovecotServer::AddMessage(const std::string& bytes, const std::string& flags)
 {
     // dovecot numbers new mail by the time in its file name.
     ++added_;
@@ -98,8 +105,10 @@ void DovecotServer::AddMessage(const std::string& bytes)
         std::ofstream out(folder / "tmp" / name, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    fs::rename(folder / "tmp" / name, folder / "new" / name);
-    const std::string target = (folder / "new" / name).string();
+    // Mail another client has seen lies in cur with its flags.
+    const fs::path place = flags.empty() ? folder / "new" / name : folder / "cur" / (name + ":2," + flags);
+    fs::rename(folder / "tmp" / name, place);
+    const std::string target = place.string();
     (void)::chown(target.c_str(), 8, 8);  // the system user "mail"
 }
 
@@ -118,6 +127,24 @@ std::vector<std::string> DovecotServer::Messages() const
     for (const fs::path& file : files)
         messages.push_back(ReadAll(file));
     return messages;
+}
+
+std::vector<std::string> DovecotServer::Flags() const
+{
+    const fs::path folder = fs::path(folder_) / "home" / user_ / "Maildir";
+    std::vector<std::string> names;
+    for (const char* sub : {"new", "cur"}) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder / sub, error))
+            names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> flags;
+    for (const std::string& name : names) {
+        const std::size_t info = name.find(":2,");
+        flags.push_back(info == std::string::npos ? std::string() : name.substr(info + 3));
+    }
+    return flags;
 }
 
 std::string DovecotServer::Log() const

@@ -6,13 +6,13 @@ N.env the envelope, one "KEY value" per line: MAIL <sender>, RCPT <recipient> (o
 AUTH <login> when the client authenticated, TLS yes|no. N counts from 1 in arrival order. Both
 files are in place before the client hears 250, so a client that saw success finds them.
 
-Listens on 127.0.0.1, on a free port unless --port is given, and prints "PORT <n>" on stdout
+Listens on 127.0.0.1 (or the loopback address --host names), on a free port unless --port is given, and prints "PORT <n>" on stdout
 once it accepts connections.
 
   smtp_sink.py --out OUT [--tls none|starttls|implicit] [--cert-dir DIR]
                [--user NAME --password PW] [--drop-after-data] [--delay SECONDS] [--port N]
 
---tls starttls|implicit makes a self-signed certificate for localhost and 127.0.0.1 in DIR
+--tls starttls|implicit makes a self-signed certificate for localhost, 127.0.0.1 and the host in DIR
 (DIR/cert.pem, the file a client trusts, and DIR/key.pem). With --user, AUTH PLAIN and LOGIN are
 offered (after STARTTLS when that is on) and required before MAIL.
 
@@ -86,13 +86,13 @@ def write(path, data):
     os.rename(temp, path)
 
 
-def make_certificate(folder):
+def make_certificate(folder, host):
     os.makedirs(folder, exist_ok=True)
     cert = os.path.join(folder, "cert.pem")
     key = os.path.join(folder, "key.pem")
     subprocess.run(
         ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
-         "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1",
+         "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1,IP:" + host,
          "-keyout", key, "-out", cert],
         check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -110,12 +110,13 @@ def main():
     ap.add_argument("--drop-after-data", action="store_true")
     ap.add_argument("--delay", type=float, default=0.0)
     ap.add_argument("--port", type=int, default=0)
+    ap.add_argument("--host", default="127.0.0.1")
     args = ap.parse_args()
 
     os.makedirs(args.out, exist_ok=True)
     context = None
     if args.tls != "none":
-        context = make_certificate(args.cert_dir or args.out)
+        context = make_certificate(args.cert_dir or args.out, args.host)
 
     def authenticate(server, session, envelope, mechanism, auth_data):
         ok = (isinstance(auth_data, LoginPassword)
@@ -143,7 +144,7 @@ def main():
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
     server = loop.run_until_complete(loop.create_server(
-        factory, host="127.0.0.1", port=args.port,
+        factory, host=args.host, port=args.port,
         ssl=context if args.tls == "implicit" else None))
     port = server.sockets[0].getsockname()[1]
     print("PORT %d" % port, flush=True)

@@ -60,6 +60,7 @@ SmtpSinkServer::SmtpSinkServer(const Options& options)
 
     std::vector<std::string> args = {"/usr/bin/python3", TESS_SMTP_SINK_SCRIPT, "--out", folder_ + "/out",
                                      "--cert-dir", folder_};
+    args.insert(args.end(), {"--host", options.host});
     args.push_back("--tls");
     args.push_back(options.tls == Tls::StartTls ? "starttls" : options.tls == Tls::Implicit ? "implicit" : "none");
     if (!options.user.empty()) {

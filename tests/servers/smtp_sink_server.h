@@ -17,6 +17,7 @@ public:
         bool dropAfterData = false;
         double delaySeconds = 0;
         int port = 0;  // 0: a free port
+        std::string host = "127.0.0.1";  // the loopback address it listens on
     };
     struct Message {
         std::string bytes;
