@@ -1,10 +1,13 @@
 // A whole mail check through the mail check window and the POP3 control, from dovecot on loopback
 // over STARTTLS, against mpop (a small POP3 fetcher) delivering the same mailbox into a maildir
-// from the same server in the same run. Two mailboxes: 1,000 messages of 2-20 KB, and 50 of 1 MB.
-// The check is timed from its start (the window's one-second pause before it is left out) to the
-// end of mail; mpop from its start to its exit. Prints the best time of each and their ratio
-// (goal: at most 1.3).
+// from the same server in the same run; and the same with the IMAP control against mbsync pulling
+// INBOX into a maildir. Two mailboxes: 1,000 messages of 2-20 KB, and 50 of 1 MB. The check is
+// timed from its start (the window's one-second pause before it is left out) to the end of mail;
+// the reference from its start to its exit. POP3 fetches and deletes; IMAP fetches and leaves the
+// messages on the server (as mbsync pulls), each round into a fresh folder. Prints the best time
+// of each and their ratio (goal: at most 1.3).
 //   bench_mail_check [ROUNDS]
+#include "components/curl_imap_control.h"
 #include "components/curl_pop_control.h"
 #include "retrieval/form3.h"
 #include "tests/mailstore/mail_suite.h"
@@ -38,6 +41,7 @@ namespace fs = std::filesystem;
 class CurlPopFactory : public tess::FakeComponentFactory {
 public:
     std::unique_ptr<tess::PopControl> CreatePop() override { return std::make_unique<tess::CurlPopControl>(); }
+    std::unique_ptr<tess::PopControl> CreateImap() override { return std::make_unique<tess::CurlImapControl>(); }
 };
 
 std::vector<std::string> Mailbox(int count, std::size_t smallest, std::size_t largest)
@@ -71,13 +75,15 @@ std::size_t FilesIn(const std::string& folder)
 }
 
 // One check cycle into a fresh application folder; -1 when it did not store every message.
-double OurCheck(const tess::DovecotServer& server, std::size_t expected)
+double OurCheck(const tess::DovecotServer& server, std::size_t expected, bool imap)
 {
     CurlPopFactory factory;
     tess::MailSuite suite(&factory);
     suite.live.smtp = "localhost";
     suite.live.user = server.User();
-    suite.live.popPort = std::to_string(server.Pop3Port());
+    suite.live.popPort = std::to_string(imap ? server.ImapPort() : server.Pop3Port());
+    suite.live.mailProtocol = imap ? tess::kImapProtocol : tess::kPop3Protocol;
+    suite.live.leaveOnServer = imap;
     suite.password = server.Password();
     suite.settings->Write("Settings", "Smtp", "localhost");
     suite.settings->Write("Settings", "MailCaFile", server.CaFile());
@@ -94,6 +100,52 @@ double OurCheck(const tess::DovecotServer& server, std::size_t expected)
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const bool whole = FilesIn(suite.mailFolder) == expected && suite.dialogs.Messages().size() == 1;
     return whole ? seconds : -1;
+}
+
+double Run(std::vector<std::string> args, const std::string& home, const std::string& counted, std::size_t expected)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // A home of its own: no configuration file of the user's is read.
+    std::vector<std::string> env = {"HOME=" + home,
+                                    "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && FilesIn(counted) == expected;
+    return ok ? seconds : -1;
+}
+
+// mbsync pulling INBOX into a fresh maildir; -1 when it failed. It checks the certificate by the
+// host name only (not an address), hence "localhost".
+double Mbsync(const tess::DovecotServer& server, std::size_t expected)
+{
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    fs::create_directories(base + "/Maildir");
+    const std::string config = base + "/mbsyncrc";
+    std::FILE* out = std::fopen(config.c_str(), "w");
+    if (!out)
+        return -1;
+    std::fprintf(out,
+                 "IMAPAccount bench\nHost localhost\nPort %d\nUser %s\nPass %s\nSSLType STARTTLS\n"
+                 "CertificateFile %s\nAuthMechs PLAIN\n\nIMAPStore far\nAccount bench\n\n"
+                 "MaildirStore near\nPath %s/Maildir/\nInbox %s/Maildir/INBOX\n\n"
+                 "Channel inbox\nFar :far:INBOX\nNear :near:INBOX\nSync Pull\nCreate Near\nSyncState *\n",
+                 server.ImapPort(), server.User().c_str(), server.Password().c_str(), server.CaFile().c_str(),
+                 base.c_str(), base.c_str());
+    std::fclose(out);
+    return Run({"mbsync", "-q", "-c", config, "inbox"}, base, base + "/Maildir/INBOX/new", expected);
 }
 
 // mpop fetching and deleting the whole mailbox into a fresh maildir; -1 when it failed.
@@ -115,25 +167,7 @@ double Mpop(const tess::DovecotServer& server, std::size_t expected)
                                      "--delivery=maildir," + base + "/Maildir",
                                      "--uidls-file=" + base + "/uidls",
                                      "--half-quiet"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // A home of its own: no configuration file of the user's is read.
-    std::vector<std::string> env = {"HOME=" + base, "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && FilesIn(base + "/Maildir/new") == expected;
-    return ok ? seconds : -1;
+    return Run(args, base, base + "/Maildir/new", expected);
 }
 
 }  // namespace
@@ -162,7 +196,7 @@ int main(int argc, char** argv)
         for (int round = 0; round < rounds; ++round) {
             for (const std::string& m : c.messages)
                 server.AddMessage(m);
-            ours.push_back(OurCheck(server, c.messages.size()));
+            ours.push_back(OurCheck(server, c.messages.size(), false));
             if (ours.back() < 0 || !server.Messages().empty()) {
                 std::fprintf(stderr, "%s: the check did not store every message and empty the mailbox\n", c.name);
                 return 1;
@@ -180,6 +214,32 @@ int main(int argc, char** argv)
         std::printf("check of %s: ours %.3f s   mpop %.3f s   ratio: %.2f (goal <= 1.30), best of %d\n", c.name,
                     bestOurs, bestMpop, bestOurs / bestMpop, rounds);
         std::fflush(stdout);
+    }
+    // IMAP: the mailbox stays on the server; each round fetches all of it into a fresh folder.
+    for (const Case& c : cases) {
+        for (const std::string& m : c.messages)
+            server.AddMessage(m);
+        std::vector<double> ours;
+        std::vector<double> reference;
+        for (int round = 0; round < rounds; ++round) {
+            ours.push_back(OurCheck(server, c.messages.size(), true));
+            reference.push_back(Mbsync(server, c.messages.size()));
+            if (ours.back() < 0 || reference.back() < 0 || server.Messages().size() != c.messages.size()) {
+                std::fprintf(stderr, "%s: an IMAP fetch did not store every message (ours %.3f, mbsync %.3f)\n",
+                             c.name, ours.back(), reference.back());
+                return 1;
+            }
+        }
+        const double bestOurs = *std::min_element(ours.begin(), ours.end());
+        const double bestMbsync = *std::min_element(reference.begin(), reference.end());
+        std::printf("IMAP check of %s: ours %.3f s   mbsync %.3f s   ratio: %.2f (goal <= 1.30), best of %d\n",
+                    c.name, bestOurs, bestMbsync, bestOurs / bestMbsync, rounds);
+        std::fflush(stdout);
+        // Emptied for the next mailbox through a POP3 check.
+        if (OurCheck(server, c.messages.size(), false) < 0 || !server.Messages().empty()) {
+            std::fprintf(stderr, "%s: the mailbox could not be emptied\n", c.name);
+            return 1;
+        }
     }
     return 0;
 }

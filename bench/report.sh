@@ -130,6 +130,11 @@ for label in ("1000 messages of 2-20 KB", "50 messages of 1 MB"):
                             r"\(goal <= 1.30\), best of (\d+)", t)
     rows.append((f"Mail check of {label.replace('1000', '1,000')}, STARTTLS (best of {rounds:.0f})", f"{ours:.2f} s",
                  f"mpop {ref:.2f} s", ours / ref, "≤ 1.3", f"{mem_mb('mail_check')} MB (process)"))
+for label in ("1000 messages of 2-20 KB", "50 messages of 1 MB"):
+    ours, ref, rounds = num(r"IMAP check of " + re.escape(label) + r": ours ([\d.]+) s\s+mbsync ([\d.]+) s\s+ratio: "
+                            r"[\d.]+ \(goal <= 1.30\), best of (\d+)", t)
+    rows.append((f"IMAP check of {label.replace('1000', '1,000')}, STARTTLS (best of {rounds:.0f})", f"{ours:.2f} s",
+                 f"mbsync {ref:.2f} s", ours / ref, "≤ 1.3", f"{mem_mb('mail_check')} MB (process)"))
 t = text("reading")
 small, large, ratio = num(r"10 KB message (\d+) ms, 10 MB attachment (\d+) ms, ratio ([\d.]+)", t)
 extra_mb, extra = num(r"extra peak memory while the large one opens: (\d+) MB, ([\d.]+) x", t)
