@@ -1,6 +1,7 @@
 // Opening, replying, forwarding and deleting stored messages, and the commercial notice, on a
 // stand-in for the main window's controls with a fake browser view.
 #include "mailstore/form7.h"
+#include "mailstore/link_check.h"
 #include "mailstore/mail_reader.h"
 #include "mailstore/message_store.h"
 #include "mailstore/mime_message.h"
@@ -388,6 +389,37 @@ TEST_F(MailReaderTest, NoticeCancelKeepsTheMessage)
     reader_->OpenMessage(plain);
     EXPECT_TRUE(reader_->Notice().company_lbl->text().isEmpty());
     EXPECT_TRUE(reader_->Notice().Text2->toPlainText().isEmpty());
+}
+
+TEST(LinkCheck, AsksWhenTheTextShowsAnotherHost)
+{
+    struct Case {
+        const char* link;     // the message's anchor
+        const char* clicked;  // where the engine says it goes
+        const char* question; // "" when none
+    };
+    const Case cases[] = {
+        {"<a href=\"http://127.0.0.1:8/x\">https://www.bank.example/login</a>", "http://127.0.0.1:8/x",
+         "This link appears to go to www.bank.example but actually goes to 127.0.0.1. Open it?"},
+        {"<A HREF='http://evil.example/'><b>bank</b>.example</A>", "http://evil.example/",
+         "This link appears to go to bank.example but actually goes to evil.example. Open it?"},
+        {"<a href=\"mailto:x@evil.example\">security@bank.example</a>", "mailto:x@evil.example",
+         "This link appears to go to bank.example but actually goes to evil.example. Open it?"},
+        {"<a href=\"http://evil.example/\">http://bank.example.evil.example.com</a>", "http://evil.example/",
+         "This link appears to go to bank.example.evil.example.com but actually goes to evil.example. Open it?"},
+        {"<a href=\"http://evil.example/a?b=1&amp;c=2\">read the whole menu</a>", "http://evil.example/a?b=1&c=2", ""},
+        {"<a href=\"https://bank.example/login\">www.bank.example</a>", "https://bank.example/login", ""},
+        {"<a href=\"https://Bank.Example/\">BANK.example/login</a>", "https://bank.example/", ""},
+        {"<a href=\"http://evil.example/\">Click here</a>", "http://evil.example/", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LinkQuestion(std::string("<p>") + c.link + "</p>", QUrl(QString::fromUtf8(c.clicked))), c.question)
+            << c.link;
+    }
+    // Of two links to one host, the one clicked decides.
+    const std::string two = "<a href=\"http://evil.example/a\">bank.example</a> <a href=\"http://evil.example/b\">menu</a>";
+    EXPECT_EQ(LinkQuestion(two, QUrl(QStringLiteral("http://evil.example/b"))), "");
+    EXPECT_NE(LinkQuestion(two, QUrl(QStringLiteral("http://evil.example/a"))), "");
 }
 
 }  // namespace

@@ -440,6 +440,7 @@ TEST_F(ReadingViewGuardTest, ALinkShowingAnotherHostAsksFirst)
     const std::string html = "<p>menu of the day</p><p style=\"font-size:24px\">"
                              "<a id=\"bank\" href=\"" + base + "/phish\">https://www.bank.example/login</a><br>"
                              "<a id=\"plain\" href=\"" + base + "/plain\">read the whole menu</a><br>"
+                             "<a id=\"window\" target=\"_blank\" href=\"" + base + "/window\">bank.example</a><br>"
                              "<a id=\"other\" href=\"" + ReadingAddress(other) + "\">another message</a><br>"
                              "<a id=\"file\" href=\"file:///etc/hostname\">a file</a><br>"
                              "<a id=\"remote\" href=\"" + ReadingAddress(other) + "?remote\">pictures</a></p>";
@@ -464,19 +465,24 @@ TEST_F(ReadingViewGuardTest, ALinkShowingAnotherHostAsksFirst)
     EXPECT_EQ(suite_.dialogs.shown.back().kind, "yesno");
     EXPECT_EQ(suite_.dialogs.shown.back().text,
               "This link appears to go to www.bank.example but actually goes to 127.0.0.1. Open it?");
+    // A link meant for a new window is asked about the same way.
+    click("window");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return suite_.dialogs.shown.size() == 2; }, kWaitMs));
+    EXPECT_EQ(suite_.dialogs.shown.back().text,
+              "This link appears to go to bank.example but actually goes to 127.0.0.1. Open it?");
     // Neither another message (nor its commands) nor a local file is reached from the body.
     for (const char* id : {"other", "file", "remote"})
         click(id);
     QTest::qWait(kWatchMs);
     EXPECT_EQ(listener_.Requests(), std::vector<std::string>{});
     EXPECT_EQ(view_->PageAddress(), ReadingAddress(name_));
-    EXPECT_EQ(suite_.dialogs.shown.size(), 1u);
+    EXPECT_EQ(suite_.dialogs.shown.size(), 2u);
 
     // Plain words ask nothing: the link is followed.
     click("plain");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !listener_.Requests().empty(); }, kWaitMs));
     EXPECT_EQ(listener_.Requests().front().rfind("GET /plain ", 0), 0u) << listener_.Requests().front();
-    EXPECT_EQ(suite_.dialogs.shown.size(), 1u);
+    EXPECT_EQ(suite_.dialogs.shown.size(), 2u);
 }
 
 // ---- Remote pictures remembered for a sender
