@@ -29,6 +29,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -351,6 +352,11 @@ struct ForgingCase {
     const char* trick;
     const char* html;  // %L is the loopback listener's address
 };
+
+void PrintTo(const ForgingCase& c, std::ostream* os)
+{
+    *os << c.trick;
+}
 
 class ForgedMessageTest : public ReadingViewGuardTest, public ::testing::WithParamInterface<ForgingCase> {};
 
