@@ -107,6 +107,8 @@ void AppSuite::LoadIntoBrowser(const std::string& address)
 
 void AppSuite::ShowInBrowserView(const std::string& address)
 {
+    // The address box names the page the view shows, a preview as much as a message.
+    form1_->FileEntryBox->setText(QString::fromUtf8(address));
     form1_->Webster1->SetPageAddress(address);
 }
 

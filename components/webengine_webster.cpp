@@ -520,6 +520,16 @@ bool WebEngineWebster::OnNavigationRequest(const QUrl& url, int type, bool isMai
     // before it is read.
     if (mailSafe_ && isMainFrame && type == QWebEnginePage::NavigationTypeRedirect)
         return false;
+    if (!isMainFrame && ShowsReadingPage()) {
+        // The message's frame holds its own document and nothing else: no refresh, no form, no
+        // other document in its place. Its links are the view's to follow, after the checks.
+        if (type == QWebEnginePage::NavigationTypeLinkClicked) {
+            QMetaObject::invokeMethod(this, [this, url] { FollowBodyLink(url); }, Qt::QueuedConnection);
+            return false;
+        }
+        return url.scheme() == QLatin1String("about") && url.path() == QLatin1String("srcdoc") &&
+               type != QWebEnginePage::NavigationTypeRedirect;
+    }
     if (!isMainFrame)
         return true;
     if (type != QWebEnginePage::NavigationTypeLinkClicked) {
@@ -568,8 +578,28 @@ QWebEnginePage* WebEngineWebster::OnCreateWindow()
     return catcher;
 }
 
+bool WebEngineWebster::ShowsReadingPage() const
+{
+    return page_->url().scheme() == QLatin1String(kReadingScheme);
+}
+
+void WebEngineWebster::FollowBodyLink(const QUrl& url)
+{
+    if (!reading_.bodyLink || !reading_.bodyLink(url))
+        return;
+    bool cancel = false;
+    Q_EMIT LinkFollowed(AddressFromUrl(url), &cancel);
+    if (!cancel)
+        Load(url);
+}
+
 void WebEngineWebster::FollowNewWindowLink(const QUrl& url)
 {
+    // The reading view's header opens no new windows: such a link comes from the message.
+    if (ShowsReadingPage()) {
+        FollowBodyLink(url);
+        return;
+    }
     bool cancel = false;
     Q_EMIT LinkFollowed(AddressFromUrl(url), &cancel);
     if (!cancel)

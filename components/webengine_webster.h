@@ -37,6 +37,10 @@ struct ReadingSource {
     // A link of the reading view that is a command (saving an attachment): true when handled,
     // and then nothing is loaded.
     std::function<bool(const QUrl& url)> command;
+    // A link clicked in the message's own frame (or meant by it for a new window): true lets
+    // the view follow it as any link (LinkFollowed first); false leaves the view where it is.
+    // Unset: such links are not followed.
+    std::function<bool(const QUrl& url)> bodyLink;
 };
 
 // The visible browser view on Qt WebEngine. Its profile keeps storage, cache and downloads under
@@ -89,6 +93,10 @@ private:
     bool OnNavigationRequest(const QUrl& url, int type, bool isMainFrame);
     QWebEnginePage* OnCreateWindow();
     void FollowNewWindowLink(const QUrl& url);
+    // The reading view shows a message (its address is of the reading scheme).
+    bool ShowsReadingPage() const;
+    // A link of the message's frame, followed (or not) once the engine's decision has returned.
+    void FollowBodyLink(const QUrl& url);
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnLoadProgress(int percent);
     void OnDownloadRequested(QWebEngineDownloadRequest* download);

@@ -150,8 +150,10 @@ void Form2::BuildMenus()
     connect(AddMenuAction(fileMenu, file, QStringLiteral("&Queue")), &QAction::triggered, this, [this] { Queue(); });
     connect(AddMenuAction(fileMenu, file, QStringLiteral("&Close")), &QAction::triggered, this, [this] { CloseClick(); });
 
-    QAction* book = bar->addAction(QStringLiteral("&Address Book"));
-    actions_.insert(QStringLiteral("&Address Book"), book);
+    // Access keys of the menu bar stay clear of the buttons' ("&Attach", "&Cancel / Close"): a
+    // shared one reaches neither.
+    QAction* book = bar->addAction(QStringLiteral("Address &Book"));
+    actions_.insert(QStringLiteral("Address &Book"), book);
     connect(book, &QAction::triggered, this, [this] { AddressBookClick(); });
 
     const QString tags = QStringLiteral("&HTML Tags");
@@ -205,8 +207,8 @@ void Form2::BuildMenus()
                 [this, element] { FormElementClick(element); });
     }
 
-    cancelmailing_mnu = bar->addAction(QStringLiteral("&Cancel Mailing"));
-    actions_.insert(QStringLiteral("&Cancel Mailing"), cancelmailing_mnu);
+    cancelmailing_mnu = bar->addAction(QStringLiteral("Cancel Mai&ling"));
+    actions_.insert(QStringLiteral("Cancel Mai&ling"), cancelmailing_mnu);
     cancelmailing_mnu->setVisible(false);
 
     const QString queued = QStringLiteral("&Mail Queued");

@@ -228,7 +228,7 @@ private:
     std::unique_ptr<HostLookup> lookup_;
     // A send or BCC copy has been handed to SMTP2 and its status has not come yet.
     bool awaitingStatus_ = false;
-    // "&Cancel Mailing" holds the BCC run until the next Send, even if a copy reports later.
+    // "Cancel Mai&ling" holds the BCC run until the next Send, even if a copy reports later.
     bool bccHeld_ = false;
     // The address of the BCC copy on its way, and those whose copy failed in this run.
     std::string bccCopyAddress_;

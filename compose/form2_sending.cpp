@@ -111,7 +111,7 @@ void Form2::SMTP2SendStatus(int code)
         List1->hide();
         if (bcc_option->isChecked()) {
             if (bccHeld_) {
-                return;  // "&Cancel Mailing" came while this copy was on its way
+                return;  // "Cancel Mai&ling" came while this copy was on its way
             }
             List1->show();
             cancelmailing_mnu->setVisible(true);

@@ -5,6 +5,7 @@
 #include "mailstore/cipher.h"
 #include "mailstore/commercial.h"
 #include "mailstore/form7.h"
+#include "mailstore/link_check.h"
 #include "mailstore/message_store.h"
 #include "mailstore/mime_message.h"
 #include "mailstore/quoting.h"
@@ -34,9 +35,44 @@ namespace {
 
 const char* const kFileNotFound = "File Not Found";
 
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
 std::string HtmlToText(const std::string& html)
 {
-    return QTextDocumentFragment::fromHtml(QString::fromUtf8(html)).toPlainText().trimmed().toUtf8().toStdString();
+    // Pictures leave an object mark in the text; a quote has no use for it.
+    return QTextDocumentFragment::fromHtml(QString::fromUtf8(html))
+        .toPlainText()
+        .remove(QChar::ObjectReplacementCharacter)
+        .trimmed()
+        .toUtf8()
+        .toStdString();
+}
+
+// A message without MIME headers as the reading view shows it, for quoting: the stored file's
+// wrapper is gone already (MessageTextOf), and an HTML body (this suite's "-->" opening) becomes
+// its text, so that none of its markup or remote references is quoted into a new message.
+std::string VisibleText(const std::string& messageText)
+{
+    const std::size_t split = messageText.find("\r\n\r\n");
+    const std::size_t bodyAt = split == std::string::npos ? 0 : split + 4;
+    const std::string body = messageText.substr(bodyAt);
+    const std::string html = WithoutOpeningMarker(body);
+    if (html == body)
+        return messageText;
+    std::string text;
+    for (char c : HtmlToText(html)) {
+        if (c == '\n')
+            text += '\r';
+        text += c;
+    }
+    return messageText.substr(0, bodyAt) + text + "\r\n";
 }
 
 }  // namespace
@@ -72,6 +108,7 @@ MailReader::MailReader(Suite& suite, const MailViewControls& controls)
             return ServeReading(url, type, body);
         };
         source.command = [this](const QUrl& url) { return ReadingCommand(url); };
+        source.bodyLink = [this](const QUrl& url) { return BodyLink(url); };
         engine->SetReadingSource(std::move(source));
     }
 }
@@ -118,6 +155,7 @@ bool MailReader::ServeReading(const QUrl& url, QByteArray& type, QByteArray& bod
     if (page && decoded_.message && decoded_.name == name && decoded_.message->parsed &&
         static_cast<std::uintmax_t>(QFileInfo(QString::fromUtf8(path)).size()) == decoded_.size) {
         type = "text/html";
+        options.sender = decoded_.message->fromAddress;
         body = QByteArray::fromStdString(ReadingPage(*decoded_.message, std::string(), options));
         return true;
     }
@@ -144,13 +182,61 @@ bool MailReader::ServeReading(const QUrl& url, QByteArray& type, QByteArray& bod
         return true;
     }
     type = "text/html";
-    body = QByteArray::fromStdString(ReadingPage(DecodeMessage(text), text, options));
+    const DecodedMessage message = DecodeMessage(text);
+    options.sender = message.fromAddress;
+    body = QByteArray::fromStdString(ReadingPage(message, text, options));
     return true;
+}
+
+std::shared_ptr<const DecodedMessage> MailReader::MessageOf(const std::string& name)
+{
+    const std::string path = AppendName(MailFolder(), name);
+    if (decoded_.message && decoded_.name == name &&
+        static_cast<std::uintmax_t>(QFileInfo(QString::fromUtf8(path)).size()) == decoded_.size)
+        return decoded_.message;
+    const auto bytes = ReadFileBytes(path);
+    if (!bytes)
+        return nullptr;
+    return std::make_shared<const DecodedMessage>(DecodeMessage(MessageTextOf(*bytes)));
+}
+
+bool MailReader::BodyLink(const QUrl& url)
+{
+    // A message's link goes to the web or to a mail address; never to a local file or to another
+    // stored message (nor to this one's commands, which are the header's).
+    static const QStringList followed = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
+                                         QStringLiteral("mailto")};
+    if (!followed.contains(url.scheme().toLower()))
+        return false;
+    const std::string name = ReadingFile(QUrl(QString::fromUtf8(c_.Webster1->PageAddress())));
+    const auto message = name.empty() ? nullptr : MessageOf(name);
+    if (!message)
+        return true;
+    std::string html;
+    for (const MimeBodyPiece& piece : message->body) {
+        if (piece.html)
+            html += piece.text;
+    }
+    const std::string question = LinkQuestion(html, url);
+    return question.empty() || suite_.platform().dialogs.YesNo(question);
+}
+
+bool RemotePicturesRemembered(SettingsStore& settings, const std::string& address)
+{
+    return !address.empty() && settings.Read(kRemotePicturesSection, LowerAscii(address), "") == "1";
 }
 
 bool MailReader::ReadingCommand(const QUrl& url)
 {
     const QUrlQuery query(url);
+    if (query.hasQueryItem(QStringLiteral("always")) && query.hasQueryItem(QStringLiteral("remote"))) {
+        // Remembered, then shown with remote pictures as "Show remote pictures" would.
+        const std::string name = ReadingFile(url);
+        const auto message = name.empty() ? nullptr : MessageOf(name);
+        if (message && !message->fromAddress.empty())
+            suite_.platform().settings.Write(kRemotePicturesSection, LowerAscii(message->fromAddress), "1");
+        return false;
+    }
     if (!query.hasQueryItem(QStringLiteral("save")))
         return false;
     const std::string name = ReadingFile(url);
@@ -287,6 +373,11 @@ void MailReader::OpenMessage(const std::string& fileName)
             text = body;
     }
     decoded_ = {fileName, b.size(), decoded};
+    // A sender the user trusts with remote pictures gets them at once: the address asks for them,
+    // so the view's guard lets them through exactly as after "Show remote pictures".
+    std::string shown = address;
+    if (RemotePicturesRemembered(suite_.platform().settings, decoded->fromAddress))
+        shown += "?remote";
     form7_->company_lbl->setText(QString::fromUtf8(block.business));
     form7_->Text2->setPlainText(QString::fromUtf8(block.message));
     if (text.find("ENCRYPTED") != std::string::npos)
@@ -297,7 +388,8 @@ void MailReader::OpenMessage(const std::string& fileName)
     }
     if (auto* engine = dynamic_cast<WebEngineWebster*>(c_.Webster1))
         engine->SetMailSafeMode(true);
-    c_.Webster1->SetPageAddress(address);
+    c_.FileEntryBox->setText(QString::fromUtf8(shown));
+    c_.Webster1->SetPageAddress(shown);
 }
 
 void MailReader::DecipherMessage(const std::string& text)
@@ -354,8 +446,8 @@ void MailReader::ReplyClicked()
     }
     const std::string messageText = MessageTextOf(*bytes);
     const DecodedMessage decoded = LooksLikeMime(messageText) ? DecodeMessage(messageText) : DecodedMessage();
-    const QuotedMessage reply =
-        decoded.parsed ? QuoteReplyDecoded(decoded, BodyText(decoded, HtmlToText)) : QuoteReply(*bytes);
+    const QuotedMessage reply = decoded.parsed ? QuoteReplyDecoded(decoded, BodyText(decoded, HtmlToText))
+                                               : QuoteReply(VisibleText(messageText));
     suite_.FillComposer(reply.to.value_or(to), reply.subject.value_or(subject), reply.body);
     suite_.ShowComposer();
 }
@@ -382,7 +474,7 @@ void MailReader::ForwardClicked()
     const DecodedMessage decoded = LooksLikeMime(messageText) ? DecodeMessage(messageText) : DecodedMessage();
     const QuotedMessage forward = decoded.parsed
                                       ? QuoteForwardDecoded(decoded, BodyText(decoded, HtmlToText), body)
-                                      : QuoteForward(*bytes, body);
+                                      : QuoteForward(VisibleText(messageText), body);
     suite_.FillComposer(forwardTo, forward.subject.value_or(subject), forward.body);
     suite_.ShowComposer();
 }

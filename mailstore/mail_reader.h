@@ -26,6 +26,11 @@ struct DecodedMessage;
 // The reading view's address of a stored message: "tessmail:" and the file name.
 std::string ReadingAddress(const std::string& fileName);
 
+// Senders whose remote pictures are always shown: the address in lower case as key, "1" as value.
+inline constexpr const char* kRemotePicturesSection = "RemotePictures";
+class SettingsStore;
+bool RemotePicturesRemembered(SettingsStore& settings, const std::string& address);
+
 // The main window's controls the mail view's commands work on.
 struct MailViewControls {
     QListWidget* List1 = nullptr;              // the mail list
@@ -77,6 +82,10 @@ private:
     // The reading view's commands: saving an attachment.
     bool ReadingCommand(const QUrl& url);
     void SaveAttachment(const std::string& fileName, std::size_t index);
+    // A link clicked in the message's frame: false when it must not be followed.
+    bool BodyLink(const QUrl& url);
+    // The decoded message of a stored file (the one opened last is kept).
+    std::shared_ptr<const DecodedMessage> MessageOf(const std::string& name);
     // The stored file a reading view address names; empty when it names none.
     std::string ReadingFile(const QUrl& url) const;
 

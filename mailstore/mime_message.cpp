@@ -91,6 +91,18 @@ std::string AddressList(InternetAddressList* list)
     return TakeString(internet_address_list_to_string(list, nullptr, FALSE));
 }
 
+// The address of a list of one mailbox; several senders name no one address.
+std::string SoleMailbox(InternetAddressList* list)
+{
+    if (!list || internet_address_list_length(list) != 1)
+        return {};
+    InternetAddress* address = internet_address_list_get_address(list, 0);
+    if (!INTERNET_ADDRESS_IS_MAILBOX(address))
+        return {};
+    const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
+    return addr ? ValidUtf8(addr) : std::string();
+}
+
 std::string MimeType(GMimeObject* object)
 {
     GMimeContentType* type = g_mime_object_get_content_type(object);
@@ -338,6 +350,7 @@ DecodedMessage DecodeMessage(const std::string& messageText)
     out.parsed = true;
     GMimeMessage* m = message.get();
     out.from = AddressList(g_mime_message_get_from(m));
+    out.fromAddress = SoleMailbox(g_mime_message_get_from(m));
     out.replyTo = AddressList(g_mime_message_get_reply_to(m));
     out.to = AddressList(g_mime_message_get_to(m));
     out.cc = AddressList(g_mime_message_get_cc(m));
@@ -615,70 +628,101 @@ std::string ReadingPage(const DecodedMessage& message, const std::string& messag
 {
     const std::string remote = options.remoteAllowed ? " * data:" : "";
     // Nothing runs, and nothing is fetched from outside the message unless the user asked.
-    const std::string policy = "default-src 'none'; script-src 'none'; object-src 'none'; base-uri 'none'; "
-                               "form-action 'none'; frame-src 'none'; img-src tessmail: data:" + remote +
-                               "; style-src 'unsafe-inline' tessmail:" + remote + "; font-src tessmail:" + remote +
-                               "; media-src tessmail:" + remote;
+    const auto policyMeta = [&](const char* frames) {
+        return "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'none'; "
+               "object-src 'none'; base-uri 'none'; form-action 'none'; frame-src " + std::string(frames) +
+               "; img-src tessmail: data:" + remote + "; style-src 'unsafe-inline' tessmail:" + remote +
+               "; font-src tessmail:" + remote + "; media-src tessmail:" + remote + "\">\n";
+    };
+
+    // The message's own document: it goes into a sandboxed frame of its own below the suite's
+    // header, so its style sheet reaches nothing of the header and nothing it draws (fixed or
+    // absolute blocks, negative margins) leaves the frame's box.
+    std::string body;
+    body.reserve(messageText.size() + 1024);
+    body += "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n" + policyMeta("'none'");
+    body += "<style>.tess-text{white-space:pre-wrap;overflow-wrap:anywhere;font:14px monospace}</style>\n";
+    body += "</head><body>\n";
+    if (!message.parsed) {
+        body += "<div class=\"tess-text\">" +
+                EscapeHtml(ValidUtf8(messageText.data(), static_cast<gssize>(messageText.size()))) + "</div>\n";
+    } else {
+        if (message.body.empty())
+            body += "<div class=\"tess-text\"></div>\n";
+        for (const MimeBodyPiece& piece : message.body) {
+            if (piece.html)
+                body += "<div class=\"tess-html\">" +
+                        WithPictureLinks(WithoutOpeningMarker(piece.text), options.base) + "</div>\n";
+            else
+                body += "<div class=\"tess-text\">" + LinkifiedText(piece.text) + "</div>\n";
+        }
+    }
+    body += "</body></html>\n";
+
     std::string page;
-    page.reserve(messageText.size() / 2 + 4096);
-    page += "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n";
-    page += "<meta http-equiv=\"Content-Security-Policy\" content=\"" + policy + "\">\n";
+    page.reserve(body.size() + body.size() / 4 + 4096);
+    // The message's frame inherits this policy as well. Its links would navigate it, which the
+    // top document's policy must let through to the view: the view refuses every such navigation
+    // and follows the link itself after its checks.
+    page += "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n" + policyMeta("*");
     page += "<title>" + EscapeHtml(message.parsed ? message.subject : std::string()) + "</title>\n";
-    page += "<style>#tess-head{font:13px sans-serif;background:#eef0f6;color:#000;border-bottom:1px solid #99a;"
-            "padding:6px 10px;margin:0 0 8px 0}#tess-head th{text-align:right;padding-right:8px;vertical-align:top}"
-            "#tess-head a{color:#1a3a9a}.tess-text{white-space:pre-wrap;overflow-wrap:anywhere;font:14px monospace}"
-            ".tess-bar{background:#fff6c8;border:1px solid #cb5;padding:3px 6px;margin-top:4px}</style>\n";
+    // The header keeps its natural height (at most half the view, then it scrolls); the message's
+    // frame takes the rest and scrolls on its own.
+    page += "<style>html,body{height:100%;margin:0;padding:0;overflow:hidden}"
+            "body{display:flex;flex-direction:column}"
+            "#tess-head{flex:none;max-height:50%;overflow:auto;font:13px sans-serif;background:#eef0f6;color:#000;"
+            "border-bottom:1px solid #99a;padding:6px 10px}#tess-head th{text-align:right;padding-right:8px;"
+            "vertical-align:top}#tess-head a{color:#1a3a9a}"
+            ".tess-bar{background:#fff6c8;border:1px solid #cb5;padding:3px 6px;margin-top:4px}"
+            "#tess-body{flex:1 1 auto;min-height:0;width:100%;border:0;display:block;background:#fff}</style>\n";
     page += "</head><body>\n<div id=\"tess-head\">";
     if (!message.parsed) {
-        page += "<p>This message could not be decoded; it is shown as it was received.</p>"
-                "</div>\n<div class=\"tess-text\">" +
-                EscapeHtml(ValidUtf8(messageText.data(), static_cast<gssize>(messageText.size()))) + "</div>\n";
-        page += "</body></html>\n";
-        return page;
-    }
-    page += "<table>";
-    const std::pair<const char*, const std::string*> rows[] = {
-        {"From", &message.from}, {"To", &message.to},           {"Cc", &message.cc},
-        {"Date", &message.date}, {"Subject", &message.subject},
-    };
-    for (const auto& [label, value] : rows) {
-        if (value->empty() && std::strcmp(label, "From") != 0 && std::strcmp(label, "Subject") != 0)
-            continue;
-        page += "<tr><th>" + std::string(label) + ":</th><td>" + EscapeHtml(*value) + "</td></tr>";
-    }
-    page += "</table>\n";
-    bool listed = false;
-    for (std::size_t i = 0; i < message.attachments.size(); ++i) {
-        const MimeAttachment& a = message.attachments[i];
-        if (a.inlinePicture)
-            continue;
-        if (!listed)
-            page += "<div class=\"tess-attachments\">Attachments:<ul>";
-        listed = true;
-        page += "<li>" + EscapeHtml(a.name) + " (" + EscapeHtml(a.type) + ", " + HumanSize(a.size) +
-                ") <a href=\"" + EscapeHtml(options.base) + "?save=" + std::to_string(i) + "\">Save</a></li>";
-    }
-    if (listed)
-        page += "</ul></div>\n";
-    bool html = false;
-    for (const MimeBodyPiece& piece : message.body)
-        html = html || piece.html;
-    page += "<div><a href=\"" + EscapeHtml(options.base) + "?raw\">Show raw message</a></div>\n";
-    if (html && !options.remoteAllowed) {
-        page += "<div class=\"tess-bar\">Remote pictures in this message are blocked. <a href=\"" +
-                EscapeHtml(options.base) + "?remote\">Show remote pictures</a></div>\n";
+        page += "<p>This message could not be decoded; it is shown as it was received.</p>";
+    } else {
+        page += "<table>";
+        const std::pair<const char*, const std::string*> rows[] = {
+            {"From", &message.from}, {"To", &message.to},           {"Cc", &message.cc},
+            {"Date", &message.date}, {"Subject", &message.subject},
+        };
+        for (const auto& [label, value] : rows) {
+            if (value->empty() && std::strcmp(label, "From") != 0 && std::strcmp(label, "Subject") != 0)
+                continue;
+            page += "<tr><th>" + std::string(label) + ":</th><td>" + EscapeHtml(*value) + "</td></tr>";
+        }
+        page += "</table>\n";
+        bool listed = false;
+        for (std::size_t i = 0; i < message.attachments.size(); ++i) {
+            const MimeAttachment& a = message.attachments[i];
+            if (a.inlinePicture)
+                continue;
+            if (!listed)
+                page += "<div class=\"tess-attachments\">Attachments:<ul>";
+            listed = true;
+            page += "<li>" + EscapeHtml(a.name) + " (" + EscapeHtml(a.type) + ", " + HumanSize(a.size) +
+                    ") <a href=\"" + EscapeHtml(options.base) + "?save=" + std::to_string(i) + "\">Save</a></li>";
+        }
+        if (listed)
+            page += "</ul></div>\n";
+        bool html = false;
+        for (const MimeBodyPiece& piece : message.body)
+            html = html || piece.html;
+        page += "<div><a href=\"" + EscapeHtml(options.base) + "?raw\">Show raw message</a></div>\n";
+        if (html && !options.remoteAllowed) {
+            page += "<div class=\"tess-bar\">Remote pictures in this message are blocked. <a href=\"" +
+                    EscapeHtml(options.base) + "?remote\">Show remote pictures</a>";
+            if (!options.sender.empty())
+                page += " <a href=\"" + EscapeHtml(options.base) + "?remote&amp;always\">Always show remote pictures from " +
+                        EscapeHtml(options.sender) + "</a>";
+            page += "</div>\n";
+        }
     }
     page += "</div>\n";
-    if (message.body.empty())
-        page += "<div class=\"tess-text\"></div>\n";
-    for (const MimeBodyPiece& piece : message.body) {
-        if (piece.html)
-            page += "<div class=\"tess-html\">" + WithPictureLinks(WithoutOpeningMarker(piece.text), options.base) +
-                    "</div>\n";
-        else
-            page += "<div class=\"tess-text\">" + LinkifiedText(piece.text) + "</div>\n";
-    }
-    page += "</body></html>\n";
+    // No scripts (the sandbox allows none), no forms, no navigating the view itself; the same
+    // origin only so that the frame's pictures come from the message as the header's would.
+    // Links meant for a new window reach the view, which follows them as its own.
+    page += "<iframe id=\"tess-body\" title=\"Message\" sandbox=\"allow-same-origin allow-popups\" srcdoc=\"";
+    page += EscapeHtml(body);
+    page += "\"></iframe>\n</body></html>\n";
     return page;
 }
 

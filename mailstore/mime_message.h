@@ -27,6 +27,7 @@ struct MimeBodyPiece {
 struct DecodedMessage {
     bool parsed = false;  // false: the text could not be read as a message at all
     std::string from;
+    std::string fromAddress;  // the first sender's address alone ("ann@example.org"), else ""
     std::string replyTo;
     std::string to;
     std::string cc;
@@ -73,6 +74,8 @@ std::string MailListRowOf(const std::string& path, const std::string& rawKey);
 struct ReadingPageOptions {
     std::string base;
     bool remoteAllowed = false;
+    // The sender's address when remote pictures can be remembered for it ("?remote&always").
+    std::string sender;
 };
 std::string ReadingPage(const DecodedMessage& message, const std::string& messageText, const ReadingPageOptions& options);
 

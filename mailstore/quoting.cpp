@@ -82,7 +82,7 @@ QuotedMessage QuoteReply(const std::string& fileBytes)
         if (StartsWith(line, "Subject:"))
             quoted.subject = "Re:" + Mid(line, 10, 50);
         quoted.body += "<LI>";
-        quoted.body += line;
+        quoted.body += EscapeHtml(line);
         quoted.body += "\r\n";
     }
     quoted.body += "</ul>";
@@ -97,7 +97,7 @@ QuotedMessage QuoteForward(const std::string& fileBytes, const std::string& curr
         if (StartsWith(line, "Subject:"))
             quoted.subject = Mid(line, 10, 50);
         quoted.body += "<li>";
-        quoted.body += line;
+        quoted.body += EscapeHtml(line);
         quoted.body += "\r\n";
     }
     quoted.body += "</ul>";

@@ -15,7 +15,7 @@ struct QuotedMessage {
     std::string body;
 };
 
-// The stored file quoted line by line as an HTML list: To from the last "Reply-To" or "From:"
+// The message text quoted line by line (each line escaped) as an HTML list: To from the last "Reply-To" or "From:"
 // line, Subject "Re:" and the subject. Header names count only in this exact case.
 QuotedMessage QuoteReply(const std::string& fileBytes);
 

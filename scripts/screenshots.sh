@@ -21,9 +21,9 @@ fi
 tests=(app_tessmain compose_screenshot e2e_road channelprog_showone_shot e2e_ftp_shot e2e_ftp_shot
   shell_browser_gui shell_browser_gui)
 pictures=(main-window composer mail-check showone ftp ftp-failure download tooltip)
-# The reading view and the decoded mail list come from one test.
-tests+=(mailstore_reading_view mailstore_reading_view)
-pictures+=(reading-view mail-list-decoded)
+# The reading view, the decoded mail list and a message forging a header come from one test.
+tests+=(mailstore_reading_view mailstore_reading_view mailstore_reading_view)
+pictures+=(reading-view mail-list-decoded reading-view-forged)
 tests+=(shell_preferences_shot)
 pictures+=(preferences)
 cmake --build "$build" -j "$jobs" --target tessmain showone "${tests[@]}"

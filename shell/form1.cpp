@@ -596,6 +596,10 @@ void Form1::OnPageLoaded(const std::string& address)
     }
     StopLoadIndicator();
     Timer7->stop();
+    // The address box names the page shown, however it came (a link, a step back, a preview),
+    // unless the user is typing there.
+    if (!FileEntryBox->hasFocus() && !address.empty())
+        FileEntryBox->setText(QString::fromUtf8(address));
     Label5->setText(QString::fromUtf8(Webster1->PageTitle(address)));
     suite_.ChannelPageLoaded(address);
 }

@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/settings_store.h"
+#include "mailstore/mail_reader.h"
 #include "shell/address_rules.h"
 
 #include <QButtonGroup>
@@ -14,6 +15,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -235,16 +237,28 @@ void Form4::BuildControls()
     }
     root->addWidget(user, 1, 1);
 
+    // Senders whose remote pictures the reading view shows at once; forgetting one takes effect
+    // at the next message.
+    auto* remote = new QGroupBox(QStringLiteral("Always Show Remote Pictures From"), this);
+    auto* remoteRow = new QHBoxLayout(remote);
+    remote_list = new QListWidget(remote);
+    remote_list->setMaximumHeight(70);
+    forget_btn = new QPushButton(QStringLiteral("&Forget"), remote);
+    remoteRow->addWidget(remote_list, 1);
+    remoteRow->addWidget(forget_btn, 0, Qt::AlignTop);
+    root->addWidget(remote, 2, 0, 1, 2);
+
     auto* buttons = new QHBoxLayout;
     save_btn = new QPushButton(QStringLiteral("&Save"), this);
     cancel_btn = new QPushButton(QStringLiteral("&Cancel"), this);
     buttons->addStretch();
     buttons->addWidget(save_btn);
     buttons->addWidget(cancel_btn);
-    root->addLayout(buttons, 2, 0, 1, 2);
+    root->addLayout(buttons, 3, 0, 1, 2);
     root->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(save_btn, &QPushButton::clicked, this, &Form4::SaveClicked);
+    connect(forget_btn, &QPushButton::clicked, this, &Form4::ForgetClicked);
     connect(cancel_btn, &QPushButton::clicked, this, &Form4::CancelClicked);
     connect(Check1, &QCheckBox::clicked, this, &Form4::Check1Clicked);
     connect(protocol_box, &QComboBox::currentIndexChanged, this, &Form4::ProtocolChosen);
@@ -272,8 +286,32 @@ bool Form4::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void Form4::LoadRemoteSenders()
+{
+    remote_list->clear();
+    for (const auto& [address, value] : suite_.platform().settings.ReadSection(kRemotePicturesSection))
+        remote_list->addItem(QString::fromUtf8(address));
+    forget_btn->setEnabled(remote_list->count() > 0);
+}
+
+void Form4::showEvent(QShowEvent* event)
+{
+    LoadRemoteSenders();
+    QWidget::showEvent(event);
+}
+
+void Form4::ForgetClicked()
+{
+    const QListWidgetItem* item = remote_list->currentItem();
+    if (item == nullptr || !item->isSelected())
+        return;
+    suite_.platform().settings.DeleteKey(kRemotePicturesSection, item->text().toUtf8().toStdString());
+    LoadRemoteSenders();
+}
+
 void Form4::LoadFromStore()
 {
+    LoadRemoteSenders();
     Platform& platform = suite_.platform();
     SettingsStore& settings = platform.settings;
     auto read = [&settings](const char* key) {

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QListWidget;
 class QRadioButton;
 class QTimer;
 
@@ -45,6 +46,8 @@ public:
     void OptionDoubleClicked(QRadioButton* option);
     // Browse buttons: n = 0 gopher, 1 news, 2 telnet, 3 Real Audio, 4 VDO, 5..8 the types' programs.
     void BrowseClicked(int n);
+    // Forgets the sender selected in remote_list: its remote pictures wait for the user again.
+    void ForgetClicked();
     void Timer1Tick();
     // The protocol choice changed: the port's caption follows it.
     void ProtocolChosen();
@@ -78,6 +81,9 @@ public:
     QPushButton* browse_btn[9] = {};
     QPushButton* save_btn = nullptr;
     QPushButton* cancel_btn = nullptr;
+    // The senders remembered by "Always show remote pictures from ..." in the reading view.
+    QListWidget* remote_list = nullptr;
+    QPushButton* forget_btn = nullptr;
     // The next-check minute, 0 to 59 as decimal text; empty when none.
     std::string Text2;
     QTimer* Timer1 = nullptr;  // the check timer
@@ -89,9 +95,12 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The remembered senders are read afresh: the reading view adds to them at any time.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildControls();
+    void LoadRemoteSenders();
     // The interval ticked: 1, 5, 10 or 30; 0 when none.
     int TickedInterval() const;
     void SetNextCheckFromNow(int interval);

@@ -66,7 +66,8 @@ public:
     virtual void Telephone() = 0;
     // Loads address into the browser view with the load indicator and status poll running.
     virtual void LoadIntoBrowser(const std::string& address) = 0;
-    // Shows address in the browser view without starting the indicator (messages, previews).
+    // Shows address in the browser view without starting the indicator (messages, previews), and
+    // in the address box.
     virtual void ShowInBrowserView(const std::string& address) = 0;
     // The main window's address box.
     virtual void SetAddressBox(const std::string& text) = 0;

@@ -1,5 +1,6 @@
 #include "app/app_suite.h"
 #include "compose/form2.h"
+#include "shell/form1.h"
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "platform/textfile.h"
@@ -75,7 +76,11 @@ TEST_F(ComposerInSuiteTest, ViewShowsThePreviewInTheMainWindowAndReturnMaximizes
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(form->isMaximized());
     form->SetBody("<b>preview</b>");
+    // The address box held the message last opened; it follows the view to the preview.
+    ASSERT_NE(suite_->MainWindow(), nullptr);
+    suite_->SetAddressBox("tessmail:+1301.htm");
     form->ViewClick();
+    EXPECT_EQ(suite_->MainWindow()->FileEntryBox->text().toStdString(), "FILE://" + appFolder_ + "/view.htm");
 
     EXPECT_TRUE(form->isHidden());
     EXPECT_EQ(ReadFileBytes(appFolder_ + "/view.htm").value_or(""), "<b>preview</b>\r\n");

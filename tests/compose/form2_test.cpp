@@ -9,13 +9,16 @@
 #include "tests/fakes/recording_suite.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -28,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -115,7 +119,7 @@ TEST_F(ComposerTest, LoadCopiesTheSmtpHostAndShowsTheQueueMenuWhenMailIsQueued)
     EXPECT_FALSE(form.bcctimer->isActive());
     EXPECT_EQ(form.bcctimer->interval(), 2000);
     EXPECT_TRUE(form.queue->isHidden());
-    EXPECT_FALSE(form.MenuAction(QStringLiteral("&Cancel Mailing"))->isVisible());
+    EXPECT_FALSE(form.MenuAction(QStringLiteral("Cancel Mai&ling"))->isVisible());
 
     // The load steps run once per run.
     suite_->settings.smtp = "other.example.org";
@@ -769,7 +773,7 @@ TEST_F(ComposerTest, AddressBookStartsTheDesktopTextEditor)
     const QByteArray oldPath = qgetenv("PATH");
 
     qputenv("VISUAL", "myeditor --new-window");
-    form.MenuAction(QStringLiteral("&Address Book"))->trigger();
+    form.MenuAction(QStringLiteral("Address &Book"))->trigger();
     ASSERT_EQ(launcher_.started.size(), 1u);
     EXPECT_EQ(launcher_.started[0].program, "myeditor");
     EXPECT_EQ(launcher_.started[0].arguments, std::vector<std::string>{"--new-window"});
@@ -794,11 +798,39 @@ TEST_F(ComposerTest, AddressBookStartsTheDesktopTextEditor)
     qputenv("PATH", oldPath);
 }
 
+TEST_F(ComposerTest, AccessKeysAreOneEachAndAltCCloses)
+{
+    Form2& form = Open();
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // The menu bar's titles and the window's buttons share the window's access keys.
+    std::map<QKeySequence, QString> taken;
+    const auto take = [&](const QString& caption) {
+        const QKeySequence key = QKeySequence::mnemonic(caption);
+        if (key.isEmpty())
+            return;
+        const auto [at, added] = taken.emplace(key, caption);
+        EXPECT_TRUE(added) << caption.toStdString() << " and " << at->second.toStdString();
+    };
+    for (QAction* action : form.menuBar()->actions())
+        take(action->text());
+    for (QPushButton* button : form.findChildren<QPushButton*>())
+        take(button->text());
+    EXPECT_EQ(taken.count(QKeySequence(Qt::ALT | Qt::Key_C)), 1u);
+
+    form.Text4->setText(QStringLiteral("typed"));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_C, Qt::AltModifier);
+    // A button's access key presses it with a short delay, as a click shows.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isHidden(); }, 2000)) << "Alt+C closes the window as its button does";
+    EXPECT_TRUE(form.Text4->text().isEmpty());
+}
+
 TEST_F(ComposerTest, WindowOffersItsCommandsUnderTheirCaptions)
 {
     Form2& form = Open();
     for (const char* path : {"&File/&Send", "&File/&Open", "&File/&Print", "&File/Sa&ve", "&File/&View",
-                             "&File/&Queue", "&File/&Close", "&Address Book", "&Cancel Mailing", "&Mail Queued",
+                             "&File/&Queue", "&File/&Close", "Address &Book", "Cancel Mai&ling", "&Mail Queued",
                              "&Mail Queued/Send &Next Queued Mail", "&Mail Queued/&Edit Queued Mail",
                              "&Mail Queued/&Delete Selected Mail", "&HTML Tags/Form/Form",
                              "&HTML Tags/Page Format/Address", "&HTML Tags/Color/Back", "&HTML Tags/Color/Text",

@@ -196,7 +196,7 @@ TEST_F(SendingTest, StatusCodesAfterASend)
             for (const QLineEdit* field : {form.Text2, form.Text3, form.Text4, form.Text7, form.Text9})
                 EXPECT_TRUE(field->text().isEmpty());
             EXPECT_TRUE(form.Body().empty());
-            EXPECT_FALSE(form.MenuAction(QStringLiteral("&Cancel Mailing"))->isVisible());
+            EXPECT_FALSE(form.MenuAction(QStringLiteral("Cancel Mai&ling"))->isVisible());
         } else {
             EXPECT_EQ(Utf8(form.Text2->text()), "bob@example.org");
             EXPECT_EQ(Utf8(form.Text3->text()), "/lists/cc.txt");
@@ -223,7 +223,7 @@ TEST_F(SendingTest, BccRunMailsOneCopyPerTickAndEndsAtTheEndOfTheList)
     // The run starts: the first BCC address stands in To and Recipients.
     EXPECT_TRUE(form.bcctimer->isActive());
     EXPECT_FALSE(form.List1->isHidden());
-    EXPECT_TRUE(form.MenuAction(QStringLiteral("&Cancel Mailing"))->isVisible());
+    EXPECT_TRUE(form.MenuAction(QStringLiteral("Cancel Mai&ling"))->isVisible());
     EXPECT_EQ(Utf8(form.Text2->text()), "x@a.org");
     EXPECT_EQ(smtp_->Recipients, "x@a.org");
 
@@ -240,7 +240,7 @@ TEST_F(SendingTest, BccRunMailsOneCopyPerTickAndEndsAtTheEndOfTheList)
         EXPECT_EQ(smtp_->sends[i].body, "<!-- -->\r\n<p>hi<p>sig\r\n</p>");
     EXPECT_FALSE(form.bcctimer->isActive());
     EXPECT_TRUE(form.List1->isHidden());
-    EXPECT_FALSE(form.MenuAction(QStringLiteral("&Cancel Mailing"))->isVisible());
+    EXPECT_FALSE(form.MenuAction(QStringLiteral("Cancel Mai&ling"))->isVisible());
     EXPECT_FALSE(form.bcc_option->isChecked());
     EXPECT_FALSE(form.cc_option->isChecked());
     for (const QLineEdit* field : {form.Text2, form.Text3, form.Text4, form.Text9})
@@ -304,7 +304,7 @@ TEST_F(SendingTest, CancelMailingHoldsTheRunUntilTheNextSend)
     smtp_->Finish(0);
     form.BcctimerTick();  // copy to x on its way
 
-    form.MenuAction(QStringLiteral("&Cancel Mailing"))->trigger();
+    form.MenuAction(QStringLiteral("Cancel Mai&ling"))->trigger();
     EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"Mailing Canceled"});
     EXPECT_FALSE(form.bcctimer->isActive());
     EXPECT_TRUE(form.List1->isHidden());
@@ -312,7 +312,7 @@ TEST_F(SendingTest, CancelMailingHoldsTheRunUntilTheNextSend)
     smtp_->Finish(0);
     EXPECT_FALSE(form.bcctimer->isActive());
     EXPECT_TRUE(form.bcc_option->isChecked());
-    EXPECT_TRUE(form.MenuAction(QStringLiteral("&Cancel Mailing"))->isVisible());
+    EXPECT_TRUE(form.MenuAction(QStringLiteral("Cancel Mai&ling"))->isVisible());
     EXPECT_EQ(Entries(form), (std::vector<std::string>{"y@a.org", ""}));
 
     // A later Send mails its own message and then the remaining addresses.

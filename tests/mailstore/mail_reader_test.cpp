@@ -1,6 +1,7 @@
 // Opening, replying, forwarding and deleting stored messages, and the commercial notice, on a
 // stand-in for the main window's controls with a fake browser view.
 #include "mailstore/form7.h"
+#include "mailstore/link_check.h"
 #include "mailstore/mail_reader.h"
 #include "mailstore/message_store.h"
 #include "mailstore/mime_message.h"
@@ -140,13 +141,12 @@ TEST_F(MailReaderTest, ReplyQuotesTheFixture)
     Icon(1)->click();
     EXPECT_EQ(suite_.composerTo, "lunch-club@example.org");
     EXPECT_EQ(suite_.composerSubject, "Re:Lunch");
-    EXPECT_EQ(suite_.composerBody, "<ul><LI>Return-Path: <ann@example.org>\r\n"
-                                   "<LI>From: Ann Lee <ann@example.org>\r\n"
+    EXPECT_EQ(suite_.composerBody, "<ul><LI>Return-Path: &lt;ann@example.org&gt;\r\n"
+                                   "<LI>From: Ann Lee &lt;ann@example.org&gt;\r\n"
                                    "<LI>Reply-To: lunch-club@example.org\r\n"
                                    "<LI>Subject: Lunch\r\n"
                                    "<LI>\r\n"
                                    "<LI>At noon?\r\n"
-                                   "<LI>\r\n"
                                    "</ul>");
     EXPECT_EQ(suite_.Count("ShowComposer"), 1);
     EXPECT_TRUE(BrowserViewShown());
@@ -166,6 +166,31 @@ TEST_F(MailReaderTest, ReplyKeepsToAndSubjectWithoutHeaders)
     EXPECT_EQ(suite_.composerBody, "<ul><LI>no header lines at all\r\n</ul>");
 }
 
+TEST_F(MailReaderTest, ReplyAndForwardOfAStoredHtmlMessageQuoteItsText)
+{
+    // Stored as the HTML kind without MIME headers: the file carries the suite's wrapper, the body
+    // the sender's markup with a remote picture.
+    const std::string name = Store("From: Mallory <m@evil.example>\r\nSubject: Pictures\r\n\r\n-->\r\n"
+                                   "<p>Look <b>here</b> &amp; there</p><img src=\"http://127.0.0.1:9/track.png\">"
+                                   "<div style=\"background:url(http://127.0.0.1:9/bg.png)\">again</div>\r\n");
+    ASSERT_EQ(name.substr(name.size() - 4), ".htm");
+    Select(0);
+    Icon(1)->click();
+    EXPECT_EQ(suite_.composerTo, "Mallory <m@evil.example>");
+    EXPECT_EQ(suite_.composerSubject, "Re:Pictures");
+    const std::string reply = suite_.composerBody;
+    suite_.dialogs.answers = {"bob@example.org"};
+    suite_.composerBody.clear();
+    Icon(2)->click();
+    for (const std::string& body : {reply, suite_.composerBody}) {
+        EXPECT_NE(body.find("From: Mallory &lt;m@evil.example&gt;\r\n"), std::string::npos) << body;
+        EXPECT_NE(body.find("Look here &amp; there"), std::string::npos) << body;
+        EXPECT_NE(body.find("again"), std::string::npos) << body;
+        for (const char* left : {"<html", "<Title", "<!--", "-->", "<p>", "<img", "127.0.0.1", "</body>"})
+            EXPECT_EQ(body.find(left), std::string::npos) << left << " in " << body;
+    }
+}
+
 TEST_F(MailReaderTest, ForwardTwiceAppendsTwoLists)
 {
     Store("Subject: Lunch\r\n\r\nAt noon?\r\n");
@@ -177,8 +202,8 @@ TEST_F(MailReaderTest, ForwardTwiceAppendsTwoLists)
     Icon(2)->click();
     EXPECT_EQ(suite_.composerTo, "carol@example.org");
     EXPECT_EQ(suite_.composerSubject, "Tea");
-    EXPECT_EQ(suite_.composerBody, "<ul><li>Subject: Lunch\r\n<li>\r\n<li>At noon?\r\n<li>\r\n</ul>"
-                                   "<ul><li>Subject: Tea\r\n<li>\r\n<li>At four?\r\n<li>\r\n</ul>");
+    EXPECT_EQ(suite_.composerBody, "<ul><li>Subject: Lunch\r\n<li>\r\n<li>At noon?\r\n</ul>"
+                                   "<ul><li>Subject: Tea\r\n<li>\r\n<li>At four?\r\n</ul>");
     ASSERT_EQ(suite_.dialogs.shown.size(), 2u);
     EXPECT_EQ(suite_.dialogs.shown[0].kind, "input");
     EXPECT_EQ(suite_.dialogs.shown[0].text, "Enter Forwarding Address");
@@ -364,6 +389,37 @@ TEST_F(MailReaderTest, NoticeCancelKeepsTheMessage)
     reader_->OpenMessage(plain);
     EXPECT_TRUE(reader_->Notice().company_lbl->text().isEmpty());
     EXPECT_TRUE(reader_->Notice().Text2->toPlainText().isEmpty());
+}
+
+TEST(LinkCheck, AsksWhenTheTextShowsAnotherHost)
+{
+    struct Case {
+        const char* link;     // the message's anchor
+        const char* clicked;  // where the engine says it goes
+        const char* question; // "" when none
+    };
+    const Case cases[] = {
+        {"<a href=\"http://127.0.0.1:8/x\">https://www.bank.example/login</a>", "http://127.0.0.1:8/x",
+         "This link appears to go to www.bank.example but actually goes to 127.0.0.1. Open it?"},
+        {"<A HREF='http://evil.example/'><b>bank</b>.example</A>", "http://evil.example/",
+         "This link appears to go to bank.example but actually goes to evil.example. Open it?"},
+        {"<a href=\"mailto:x@evil.example\">security@bank.example</a>", "mailto:x@evil.example",
+         "This link appears to go to bank.example but actually goes to evil.example. Open it?"},
+        {"<a href=\"http://evil.example/\">http://bank.example.evil.example.com</a>", "http://evil.example/",
+         "This link appears to go to bank.example.evil.example.com but actually goes to evil.example. Open it?"},
+        {"<a href=\"http://evil.example/a?b=1&amp;c=2\">read the whole menu</a>", "http://evil.example/a?b=1&c=2", ""},
+        {"<a href=\"https://bank.example/login\">www.bank.example</a>", "https://bank.example/login", ""},
+        {"<a href=\"https://Bank.Example/\">BANK.example/login</a>", "https://bank.example/", ""},
+        {"<a href=\"http://evil.example/\">Click here</a>", "http://evil.example/", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LinkQuestion(std::string("<p>") + c.link + "</p>", QUrl(QString::fromUtf8(c.clicked))), c.question)
+            << c.link;
+    }
+    // Of two links to one host, the one clicked decides.
+    const std::string two = "<a href=\"http://evil.example/a\">bank.example</a> <a href=\"http://evil.example/b\">menu</a>";
+    EXPECT_EQ(LinkQuestion(two, QUrl(QStringLiteral("http://evil.example/b"))), "");
+    EXPECT_NE(LinkQuestion(two, QUrl(QStringLiteral("http://evil.example/a"))), "");
 }
 
 }  // namespace

@@ -223,9 +223,9 @@ TEST(Quoting, ReplyTakesTheLaterOfReplyToAndFrom)
     EXPECT_EQ(reply.to, "Ann Lee <ann@example.org>");
     EXPECT_EQ(reply.subject, "Re:Lunch");
     EXPECT_EQ(reply.body,
-              "<ul><LI>Return-Path: <ann@example.org>\r\n"
+              "<ul><LI>Return-Path: &lt;ann@example.org&gt;\r\n"
               "<LI>Reply-To: lists@example.org\r\n"
-              "<LI>From: Ann Lee <ann@example.org>\r\n"
+              "<LI>From: Ann Lee &lt;ann@example.org&gt;\r\n"
               "<LI>Subject: Lunch\r\n"
               "<LI>from: ignored@example.org\r\n"
               "<LI>\r\n"
@@ -258,13 +258,14 @@ TEST(Quoting, ForwardTwiceGivesTwoLists)
     EXPECT_EQ(second.body, first.body + "<ul><li>Subject: Tea\r\n</ul>");
 }
 
-TEST(Quoting, HtmlKindQuotedWhole)
+TEST(Quoting, LinesAreQuotedAsText)
 {
     const std::string text = "From: a\r\nSubject: <h3>Hi</h3>\r\n\r\n-->\r\n<p>x</p>\r\n";
-    const QuotedMessage reply = QuoteReply(StoredContent(text, MessageKind::Html));
-    EXPECT_EQ(reply.body.rfind(std::string("<ul><LI>") + kWrapper + "From: a\r\n", 0), 0u);
-    EXPECT_EQ(reply.to, std::nullopt);  // the From line shares the wrapper's line
-    EXPECT_NE(reply.body.find("<LI></body></html>\r\n</ul>"), std::string::npos);
+    const QuotedMessage reply = QuoteReply(MessageTextOf(StoredContent(text, MessageKind::Html)));
+    EXPECT_EQ(reply.to, "a");
+    EXPECT_EQ(reply.subject, "Re:<h3>Hi</h3>");
+    EXPECT_EQ(reply.body, "<ul><LI>From: a\r\n<LI>Subject: &lt;h3&gt;Hi&lt;/h3&gt;\r\n<LI>\r\n<LI>--&gt;\r\n"
+                          "<LI>&lt;p&gt;x&lt;/p&gt;\r\n</ul>");
 }
 
 // ---- Commercial block

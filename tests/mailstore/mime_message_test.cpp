@@ -134,11 +134,33 @@ std::vector<Case> Corpus()
     };
 }
 
-// The page text between the start of the body pieces and the end.
+// The message's own document, as the engine reads it from its frame's srcdoc attribute.
+std::string FrameOf(const std::string& page)
+{
+    const std::string open = "srcdoc=\"";
+    const std::size_t at = page.find(open);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t end = page.find('"', at + open.size());
+    std::string text = page.substr(at + open.size(), end == std::string::npos ? end : end - at - open.size());
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
+                                   {"&#39;", "'"}, {"&amp;", "&"}}) {
+        for (std::size_t i = 0; (i = text.find(from, i)) != std::string::npos; i += to.size())
+            text.replace(i, from.size(), to);
+    }
+    return text;
+}
+
+// The reading page with its frame's document in place of the frame: all the reader sees.
+std::string Shown(const std::string& page)
+{
+    return page.substr(0, page.find("<iframe")) + FrameOf(page);
+}
+
+// The page text of the body pieces.
 std::string BodyOf(const std::string& page)
 {
-    const std::size_t at = page.find("</div>\n<div class=\"tess-");
-    return at == std::string::npos ? page : page.substr(at);
+    return FrameOf(page);
 }
 
 TEST(MimeCorpus, ReaderSeesTheTextAndNoEncodings)
@@ -148,7 +170,8 @@ TEST(MimeCorpus, ReaderSeesTheTextAndNoEncodings)
         const DecodedMessage message = DecodeMessage(c.text);
         ReadingPageOptions options;
         options.base = "tessmail:+1.htm";
-        const std::string page = ReadingPage(message, c.text, options);
+        const std::string framed = ReadingPage(message, c.text, options);
+        const std::string page = Shown(framed);
         EXPECT_TRUE(message.parsed);
         EXPECT_TRUE(g_utf8_validate(page.data(), static_cast<gssize>(page.size()), nullptr));
         EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
@@ -156,7 +179,7 @@ TEST(MimeCorpus, ReaderSeesTheTextAndNoEncodings)
         for (const std::string& shown : c.shown)
             EXPECT_NE(page.find(shown), std::string::npos) << "missing: " << shown << "\n" << page;
         for (const std::string& hidden : c.hidden)
-            EXPECT_EQ(BodyOf(page).find(hidden), std::string::npos) << "shows: " << hidden << "\n" << page;
+            EXPECT_EQ(BodyOf(framed).find(hidden), std::string::npos) << "shows: " << hidden << "\n" << page;
         std::vector<std::string> listed;
         for (const MimeAttachment& a : message.attachments) {
             if (!a.inlinePicture)
@@ -195,11 +218,12 @@ TEST(MimeCorpus, UnreadableTextIsShownEscapedWithANote)
         const std::string page = ReadingPage(message, text, options);
         EXPECT_TRUE(g_utf8_validate(page.data(), static_cast<gssize>(page.size()), nullptr));
         EXPECT_EQ(page.find("<script>"), std::string::npos);
+        EXPECT_EQ(FrameOf(page).find("<script>"), std::string::npos);
         if (!message.parsed) {
             EXPECT_NE(page.find("could not be decoded"), std::string::npos);
         }
         if (!text.empty()) {
-            EXPECT_NE(page.find("&lt;script&gt;x"), std::string::npos);
+            EXPECT_NE(FrameOf(page).find("&lt;script&gt;x"), std::string::npos);
         }
     }
 }
@@ -219,6 +243,30 @@ TEST(MimeCorpus, RemotePicturesWaitForTheUser)
     EXPECT_EQ(allowed.find("Show remote pictures"), std::string::npos);
     for (const std::string* page : {&blocked, &allowed})
         EXPECT_NE(page->find("script-src 'none'"), std::string::npos);
+}
+
+TEST(MimeCorpus, TheMessageStaysInItsFrame)
+{
+    // Markup meant to close the frame early or to style the header.
+    const std::string text = "From: m@evil.example\r\nSubject: Hi\r\nContent-Type: text/html\r\n\r\n"
+                             "<style>#tess-head{display:none}</style>\"></iframe><div id=\"tess-head\">fake</div>"
+                             "<script>alert(1)</script>\r\n";
+    ReadingPageOptions options;
+    options.base = "tessmail:+1.htm";
+    const std::string page = ReadingPage(DecodeMessage(text), text, options);
+    const std::string top = page.substr(0, page.find("<iframe"));
+    EXPECT_NE(top.find("<td>m@evil.example</td>"), std::string::npos);
+    for (const char* leaked : {"#tess-head{display:none}", "fake", "<script>"}) {
+        EXPECT_EQ(top.find(leaked), std::string::npos) << leaked;
+        EXPECT_NE(FrameOf(page).find(leaked), std::string::npos) << leaked;
+    }
+    // One frame, closed where the page closes it, sandboxed without scripts.
+    EXPECT_EQ(page.find("<iframe"), page.rfind("<iframe"));
+    EXPECT_EQ(page.find("</iframe>"), page.rfind("</iframe>"));
+    EXPECT_EQ(page.find("</iframe>"), page.size() - std::string("</iframe>\n</body></html>\n").size());
+    EXPECT_NE(page.find("<iframe id=\"tess-body\" title=\"Message\" sandbox=\"allow-same-origin allow-popups\""),
+              std::string::npos);
+    EXPECT_NE(FrameOf(page).find("frame-src 'none'"), std::string::npos);
 }
 
 TEST(MimeCorpus, StoredFilesGiveBackTheirMessageText)

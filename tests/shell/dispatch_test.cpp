@@ -279,6 +279,15 @@ TEST_F(DispatchTest, PageArrivalIsPassedOnForChannelOffers)
     EXPECT_EQ(suite_->calls, std::vector<std::string>{"ChannelPageLoaded http://example.org/offer.htm"});
 }
 
+TEST_F(DispatchTest, AddressBoxFollowsThePageShown)
+{
+    Form1& form = StartConfigured();
+    form.FileEntryBox->setText(QStringLiteral("tessmail:+1301.htm"));
+    // A link followed (or a step back) ends in a page of another address.
+    View().FinishLoad("http://example.org/next.htm");
+    EXPECT_EQ(form.FileEntryBox->text(), QStringLiteral("http://example.org/next.htm"));
+}
+
 TEST_F(DispatchTest, ReturnToWritingDismissesThePreviewAndShowsTheComposer)
 {
     Form1& form = StartConfigured();

@@ -1,3 +1,4 @@
+#include "mailstore/mail_reader.h"
 #include "shell/form1.h"
 #include "shell/form4.h"
 #include "tests/shell/shell_harness.h"
@@ -7,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -52,6 +54,30 @@ TEST_F(PreferencesTest, EmptyStoreShowsBlanksAndTicksNothing)
     EXPECT_EQ(f.Timer1->interval(), 60000);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("System Preferences"));
     EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+TEST_F(PreferencesTest, RemoteSendersAreListedAndForgotten)
+{
+    Start();
+    Form4& f = Prefs();
+    // Remembered by the reading view while the window was closed.
+    Settings().Write(kRemotePicturesSection, "ann@example.org", "1");
+    Settings().Write(kRemotePicturesSection, "bob@example.org", "1");
+    f.show();
+    ASSERT_EQ(f.remote_list->count(), 2);
+    EXPECT_EQ(f.remote_list->item(0)->text(), QStringLiteral("ann@example.org"));
+    EXPECT_TRUE(f.forget_btn->isEnabled());
+
+    f.forget_btn->click();  // nothing selected: nothing forgotten
+    EXPECT_TRUE(RemotePicturesRemembered(Settings(), "ann@example.org"));
+    f.remote_list->setCurrentRow(0);
+    f.forget_btn->click();
+    EXPECT_FALSE(RemotePicturesRemembered(Settings(), "ann@example.org"));
+    EXPECT_TRUE(RemotePicturesRemembered(Settings(), "bob@example.org"));
+    ASSERT_EQ(f.remote_list->count(), 1);
+    EXPECT_EQ(f.remote_list->item(0)->text(), QStringLiteral("bob@example.org"));
+    // The window's own settings are untouched.
+    EXPECT_EQ(Stored("Name"), "<absent>");
 }
 
 TEST_F(PreferencesTest, SaveWritesWhatTheBoxesHoldAndTheFirstSaveAsksOnce)
