@@ -66,6 +66,7 @@ private:
     std::unique_ptr<Worker> worker_;
     std::string listing_;
     std::string cwd_ = "/";
+    std::string offeredKey_;  // SFTP: the host key the last kUnknownHostKey asked about
     bool loggedOn_ = false;
     bool busy_ = false;
     int busyKind_ = 0;
