@@ -6,6 +6,7 @@
 #include "ftp/ftpform.h"
 #include "platform/textfile.h"
 #include "tests/ftp/real_ftp_window.h"
+#include "tests/servers/cutting_proxy.h"
 #include "tests/servers/sshd_server.h"
 
 #include <QByteArray>
@@ -367,6 +368,23 @@ TEST_F(FtpFormSftpTest, ACancelledGetLeavesNoFile)
         << Utf8(form_->text3->toPlainText());
     EXPECT_TRUE(QDir(QString::fromUtf8(local_)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty())
         << "a part of the file was left behind";
+}
+
+// A server that hangs up in the middle of the key exchange: a plain status, no question, nothing
+// stored.
+TEST_F(FtpFormSftpTest, AServerThatHangsUpDuringTheKeyExchangeIsReported)
+{
+    CuttingProxy proxy(server_->Port(), 100);
+    form_->server_txt->setText(QString::fromUtf8("sftp://127.0.0.1:" + std::to_string(proxy.Port())));
+    form_->username_txt->setText(QString::fromUtf8(SshdServer::kUser));
+    form_->password_txt->setText(QString::fromUtf8(SshdServer::kPassword));
+    form_->LogonClicked();
+    Q_EMIT window_->components.lookups.at(0)->AddressFound("127.0.0.1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->Text4->toPlainText().isEmpty(); }, 20000));
+    EXPECT_EQ(Utf8(form_->text3->toPlainText()), "Unable to connect to remote.") << Utf8(form_->Text4->toPlainText());
+    EXPECT_TRUE(window_->dialogs.shown.empty());
+    EXPECT_FALSE(QFile::exists(QString::fromUtf8(ssh_ + "/known_hosts")));
+    EXPECT_GE(proxy.Cuts(), 1);
 }
 
 }  // namespace
