@@ -61,6 +61,8 @@ constexpr int kRefusedByServerCode = 550;
 // Measured on loopback against curl's own client (bench/ftp_bench.sh): larger buffers did not help.
 constexpr long kBufferSize = 100 * 1024;
 constexpr long kUploadBufferSize = 256 * 1024;
+// SFTP keeps as many requests in flight as one buffer holds (libssh2): libcurl's largest buffers.
+constexpr long kSftpBufferSize = 2 * 1024 * 1024;
 
 bool HasLineBreak(const std::string& s)
 {
@@ -496,8 +498,8 @@ private:
         libcurl::easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
         libcurl::easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, 30L);
         libcurl::easy_setopt(curl_, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
-        libcurl::easy_setopt(curl_, CURLOPT_BUFFERSIZE, kBufferSize);
-        libcurl::easy_setopt(curl_, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
+        libcurl::easy_setopt(curl_, CURLOPT_BUFFERSIZE, job.sftp ? kSftpBufferSize : kBufferSize);
+        libcurl::easy_setopt(curl_, CURLOPT_UPLOAD_BUFFERSIZE, job.sftp ? kSftpBufferSize : kUploadBufferSize);
         libcurl::easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
         libcurl::easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &Worker::OnProgress);
         libcurl::easy_setopt(curl_, CURLOPT_XFERINFODATA, this);

@@ -132,12 +132,12 @@ void ftpform::BuildControls()
     };
 
     label("FTP Server:", 120, 120, 1300, 285);
-    server_txt = box(1440, 120, 2055, 285);
+    server_txt = box(1440, 120, 1875, 285);
     Combo1 = new QComboBox(this);
     Combo1->addItem(QStringLiteral("FTP"));
     Combo1->addItem(QStringLiteral("SFTP"));
     Combo1->setToolTip(QStringLiteral("Protocol: FTP (port 21) or SFTP over SSH (port 22)"));
-    Place(Combo1, 3555, 120, 780, 285);
+    Place(Combo1, 3375, 120, 960, 285);
     label("Username:", 120, 360, 1300, 285);
     username_txt = box(1440, 360, 2895, 285);
     username_txt->setText(QStringLiteral("anonymous"));

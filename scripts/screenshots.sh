@@ -24,6 +24,9 @@ pictures=(main-window composer mail-check showone ftp ftp-failure download toolt
 # The reading view and the decoded mail list come from one test.
 tests+=(mailstore_reading_view mailstore_reading_view)
 pictures+=(reading-view mail-list-decoded)
+# The FTP test's third picture: the window logged on by SFTP.
+tests+=(e2e_ftp_shot)
+pictures+=(ftp-sftp)
 cmake --build "$build" -j "$jobs" --target tessmain showone "${tests[@]}"
 
 mkdir -p "$out"
