@@ -937,6 +937,11 @@ private:
 
     static int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* self)
     {
+        // The transfer's own bytes pass here too: only the command channel is kept, and nothing else
+        // is copied.
+        if (type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN) {
+            return 0;
+        }
         auto* w = static_cast<Worker*>(self);
         std::string text(data, size);
         if (type == CURLINFO_HEADER_OUT) {
