@@ -252,6 +252,30 @@ TEST_F(FtpFormSftpTest, LogsOnByKeyFileAskingForItsPassphrase)
     ASSERT_TRUE(StatusBecomes("Log-on as tess-sftp by password refused.")) << Utf8(form_->text3->toPlainText());
 }
 
+// With no password and no key file, the key an SSH agent holds.
+TEST_F(FtpFormSftpTest, LogsOnByTheSshAgent)
+{
+    TrustServerHashed();
+    ASSERT_TRUE(SshKeygen({QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"),
+                           QString(), QStringLiteral("-f"), QString::fromUtf8(root_ + "/agent_key")}));
+    server_->AuthorizeKey(*ReadFileBytes(root_ + "/agent_key.pub"));
+    const QString socket = QString::fromUtf8(root_ + "/agent.sock");
+    QProcess agent;
+    agent.start(QStringLiteral("ssh-agent"), {QStringLiteral("-D"), QStringLiteral("-a"), socket});
+    ASSERT_TRUE(agent.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000));
+    qputenv("SSH_AUTH_SOCK", socket.toUtf8());
+    QProcess add;
+    add.start(QStringLiteral("ssh-add"), {QString::fromUtf8(root_ + "/agent_key")});
+    ASSERT_TRUE(add.waitForFinished(10000) && add.exitCode() == 0);
+
+    LogOn("");
+    EXPECT_TRUE(StatusBecomes("Logged In!")) << Utf8(form_->text3->toPlainText());
+    qunsetenv("SSH_AUTH_SOCK");
+    agent.kill();
+    agent.waitForFinished();
+}
+
 TEST_F(FtpFormSftpTest, EveryCommandWorksOverSftp)
 {
     TrustServerHashed();
