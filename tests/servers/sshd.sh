@@ -20,7 +20,12 @@ start)
     useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" 2>/dev/null ||
       id "$user" >/dev/null  # another test may have made it meanwhile
   fi
-  printf '%s:%s\n' "$user" "$password" | chpasswd
+  # Tests running at the same time may hold the password file's lock for a moment.
+  for attempt in $(seq 20); do
+    printf '%s:%s\n' "$user" "$password" | chpasswd 2>/dev/null && break
+    [ "$attempt" -lt 20 ] || { echo "sshd.sh: chpasswd failed" >&2; exit 1; }
+    sleep 0.2
+  done
   chown "$user" "$dir/home"
   ssh-keygen -q -t ed25519 -N '' -C '' -f "$dir/host_key" >/dev/null
   touch "$dir/authorized_keys"
