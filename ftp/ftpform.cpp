@@ -301,6 +301,8 @@ void ftpform::ApplyServerEntry(const ServerEntry& entry)
     // A password in an address never stays on the screen in clear text.
     if (entry.userGiven) {
         username_txt->setText(Q(entry.user));
+    }
+    if (!entry.password.empty()) {
         password_txt->setText(Q(entry.password));
     }
     if (!entry.path.empty()) {
