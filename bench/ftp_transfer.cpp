@@ -1,6 +1,8 @@
-// One transfer through the suite's FTP control, for bench/ftp_bench.sh:
-//   ftp_transfer get|put HOST:PORT USER PASSWORD REMOTE LOCAL
-// Prints the seconds the transfer took (log-on excluded); exits non-zero when it failed.
+// One transfer through the suite's FTP control, for bench/ftp_bench.sh and bench/sftp_bench.sh:
+//   ftp_transfer get|put [sftp://]HOST:PORT USER PASSWORD REMOTE LOCAL
+// Prints the seconds the transfer took (log-on excluded); exits non-zero when it failed. With
+// "sftp://" and an empty PASSWORD the control logs on with the key files in $HOME/.ssh, whose
+// known_hosts must hold the server's key.
 #include "components/curl_ftp_control.h"
 
 #include <QCoreApplication>
@@ -8,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 int main(int argc, char** argv)
 {
@@ -18,7 +21,12 @@ int main(int argc, char** argv)
     }
     const bool get = std::strcmp(argv[1], "get") == 0;
     tess::CurlFtpControl ftp;
-    ftp.HostAddress = argv[2];
+    std::string host = argv[2];
+    if (host.rfind("sftp://", 0) == 0) {
+        ftp.Protocol = tess::FtpControl::Scheme::Sftp;
+        host.erase(0, 7);
+    }
+    ftp.HostAddress = host;
     ftp.FtpUser = argv[3];
     ftp.FtpPassword = argv[4];
     // The loopback server offers no TLS.

@@ -3,7 +3,8 @@
 # the same run, the ratio, the goal, and peak memory. The full output of each benchmark is kept in
 # the log folder the table names.
 #   bench/report.sh [BUILD_DIR] [--quick]
-#     --quick   fewer rounds and a 64 MB FTP file instead of 512 MB (for a look, not for the record)
+#     --quick   fewer rounds and 64 MB FTP and SFTP files instead of 512 MB (for a look, not for the
+#               record)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$here/../build
@@ -46,6 +47,7 @@ run cipher "$build/bench/bench_cipher" --benchmark_min_time="$gbench_time" --ben
 run pop "$build/bench/bench_pop_retrieve"
 run smtp bash "$here/smtp_bench.sh" "$build" "$smtp_rounds"
 run ftp bash "$here/ftp_bench.sh" "$build" "$ftp_mb" "$ftp_rounds"
+run sftp bash "$here/sftp_bench.sh" "$build" "$ftp_mb" "$ftp_rounds"
 run startup bash "$here/startup_bench.sh" "$build" "$startup_rounds"
 run mail_check "$build/bench/bench_mail_check" "$check_rounds"
 [ -x "$build/bench/bench_reading_view" ] || { echo "report: $build/bench/bench_reading_view is missing; build first" >&2; exit 1; }
@@ -109,6 +111,13 @@ for kind in ("get", "put"):
                                     r"\(\d+ MB/s, peak (\d+) MB\)\s+ratio ([\d.]+)", t)
     rows.append((f"FTP {kind} of {mb:.0f} MB, throughput (median)", f"{mb / ot:.0f} MB/s", f"curl {mb / ct:.0f} MB/s",
                  ratio, "≥ 0.9", f"{om:.0f} MB / {cm:.0f} MB"))
+
+t = text("sftp")
+for kind in ("get", "put"):
+    mb, rt, rm, ot, om, ratio = num(kind + r" (\d+) MB: sftp ([\d.]+) s \(\d+ MB/s, peak (\d+) MB\)\s+ours ([\d.]+) s "
+                                    r"\(\d+ MB/s, peak (\d+) MB\)\s+ratio ([\d.]+)", t)
+    rows.append((f"SFTP {kind} of {mb:.0f} MB, throughput (median)", f"{mb / ot:.0f} MB/s", f"sftp {mb / rt:.0f} MB/s",
+                 ratio, "≥ 0.9", f"{om:.0f} MB / {rm:.0f} MB"))
 
 g = gbench("mail_list")
 one, ten = g["RefreshMailList/1000"], g["RefreshMailList/10000"]

@@ -2,6 +2,7 @@
 
 #include "components/curl_worker.h"
 #include "components/ftp_listing_form.h"
+#include "components/ssh_host_keys.h"
 
 #include <QMetaObject>
 
@@ -10,7 +11,11 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -52,9 +57,12 @@ constexpr int kLocalFileCode = 926;
 constexpr int kHostNotFoundCode = 1001;
 constexpr int kCannotConnectCode = 1013;
 constexpr int kCancelledCode = 42;
+constexpr int kRefusedByServerCode = 550;
 // Measured on loopback against curl's own client (bench/ftp_bench.sh): larger buffers did not help.
 constexpr long kBufferSize = 100 * 1024;
 constexpr long kUploadBufferSize = 256 * 1024;
+// SFTP keeps as many requests in flight as one buffer holds (libssh2): libcurl's largest buffers.
+constexpr long kSftpBufferSize = 2 * 1024 * 1024;
 
 bool HasLineBreak(const std::string& s)
 {
@@ -78,11 +86,12 @@ std::string EscapePath(const std::string& path)
     return out;
 }
 
-// ftp://host:port/%2F<absolute path>, with a trailing "/" for a directory.
-std::string Url(const std::string& hostPort, const std::string& absPath, bool directory)
+// ftp://host:port/%2F<absolute path> (sftp://host:port/<absolute path>), with a trailing "/" for
+// a directory.
+std::string Url(bool sftp, const std::string& hostPort, const std::string& absPath, bool directory)
 {
     std::string rest = absPath.size() > 1 ? EscapePath(absPath.substr(1)) : std::string();
-    std::string url = "ftp://" + hostPort + "/%2F" + rest;
+    std::string url = sftp ? "sftp://" + hostPort + "/" + rest : "ftp://" + hostPort + "/%2F" + rest;
     if (directory && (rest.empty() || url.back() != '/')) {
         url += '/';
     }
@@ -152,6 +161,7 @@ struct CurlFtpControl::Job {
     }
 
     int kind = 0;
+    bool sftp = false;
     std::string hostPort;  // as it stands in the URL: the name the certificate must carry
     std::string name;
     int port = 21;
@@ -160,6 +170,9 @@ struct CurlFtpControl::Job {
     bool requireTls = false;
     std::string user;
     std::string password;
+    std::string sshFolder;   // SFTP: known_hosts and the default key files
+    std::string acceptKey;   // SFTP: a host key blob the user agreed to trust
+    std::string passphrase;  // SFTP: the default key file's
     std::string cwd;
     std::string a;  // directory, file or command, by kind
     std::string b;  // second name (rename target, local file)
@@ -175,6 +188,7 @@ struct CurlFtpControl::Outcome {
     std::optional<std::string> listing;
     std::string a;
     std::string b;
+    std::string offeredKey;  // SFTP: the host key kUnknownHostKey asked about
 };
 
 // One server exchange as the debug stream shows it.
@@ -244,6 +258,11 @@ private:
         out.cwd = job.cwd;
         out.a = job.a;
         out.b = job.b;
+        current_ = &job;
+        if (job.sftp) {
+            ExecuteSftp(job, out);
+            return out;
+        }
         switch (job.kind) {
         case kLogon:
             Reset();
@@ -283,14 +302,7 @@ private:
             GetFile(job, out);
             break;
         case kSendFile:
-            if (SendFile(job, out)) {
-                // The file is there even when the new listing cannot be had.
-                Outcome listed = out;
-                if (ListInto(job, job.cwd, listed, false)) {
-                    out = listed;
-                }
-                out.ok = true;
-            }
+            SendFileAndList(job, out);
             break;
         case kSendString:
             Command(job, job.a, out);
@@ -306,6 +318,94 @@ private:
             break;
         }
         return out;
+    }
+
+    // The same requests over SFTP: libcurl's SFTP commands ("rm", "rename", ...) stand in for FTP's,
+    // and what SFTP has no command for is answered here.
+    void ExecuteSftp(const Job& job, Outcome& out)
+    {
+        switch (job.kind) {
+        case kLogon:
+            Reset();
+            if (!SftpKeyReady(job, out) || !ListInto(job, "", out, true)) {
+                Reset();
+            }
+            break;
+        case kLogoff:
+            Reset();
+            out.ok = true;
+            break;
+        case kChangeDir: {
+            std::string dir = ResolveRemotePath(job.cwd, job.a);
+            if (ListInto(job, dir, out, false)) {
+                out.cwd = dir;
+            }
+            break;
+        }
+        case kMakeDir:
+            ListInto(job, job.cwd, out, false, {"mkdir " + SftpArg(ResolveRemotePath(job.cwd, job.a))});
+            break;
+        case kRemoveDir:
+            ListInto(job, job.cwd, out, false, {"rmdir " + SftpArg(ResolveRemotePath(job.cwd, job.a))});
+            break;
+        case kDeleteFile:
+            // SFTP's remove takes a link away, never what it points to.
+            ListInto(job, job.cwd, out, false, {"rm " + SftpArg(FilePath(job.cwd, job.a))});
+            break;
+        case kRenameFile:
+            ListInto(job, job.cwd, out, false,
+                     {"rename " + SftpArg(FilePath(job.cwd, job.a)) + " " + SftpArg(FilePath(job.cwd, job.b))});
+            break;
+        case kGetFile:
+            GetFile(job, out);
+            break;
+        case kSendFile:
+            SendFileAndList(job, out);
+            break;
+        case kSendString:
+            // One of libcurl's SFTP commands ("chmod 644 file", "ln target link", ...), as typed.
+            if (ListInto(job, job.cwd, out, false, {job.a})) {
+                out.text = "OK";
+            }
+            break;
+        case kQueryStatus:
+            out.text = "Connected to " + job.hostPort + " by SFTP as " + job.user + ", in " + job.cwd;
+            out.ok = true;
+            break;
+        case kQuerySystem:
+            out.text = "SFTP (SSH File Transfer Protocol)";
+            out.ok = true;
+            break;
+        case kListDir:
+            ListInto(job, job.cwd, out, false);
+            break;
+        }
+    }
+
+    void SendFileAndList(const Job& job, Outcome& out)
+    {
+        if (SendFile(job, out)) {
+            // The file is there even when the new listing cannot be had.
+            Outcome listed = out;
+            if (ListInto(job, job.cwd, listed, false)) {
+                out = listed;
+            }
+            out.ok = true;
+        }
+    }
+
+    // A path as one argument of libcurl's SFTP commands: quoted, with its quotes and backslashes
+    // escaped.
+    static std::string SftpArg(const std::string& path)
+    {
+        std::string out = "\"";
+        for (char c : path) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+            }
+            out += c;
+        }
+        return out + "\"";
     }
 
     static std::string FilePath(const std::string& cwd, const std::string& name)
@@ -381,21 +481,122 @@ private:
         resolve_ = PinnedAddress(job.name, job.port, job.address);
         libcurl::easy_setopt(curl_, CURLOPT_RESOLVE, resolve_);
         libcurl::easy_setopt(curl_, CURLOPT_USERNAME, job.user.c_str());
-        libcurl::easy_setopt(curl_, CURLOPT_PASSWORD, job.password.c_str());
-        // A named user's password goes in the clear only with the user's consent.
-        SetMailTls(curl_, job.requireTls, job.caFile);
-        libcurl::easy_setopt(curl_, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+        current_ = &job;
+        refusedKey_.reset();
+        errorText_[0] = '\0';
+        libcurl::easy_setopt(curl_, CURLOPT_ERRORBUFFER, errorText_);
+        if (job.sftp) {
+            PrepareSsh(job);
+        } else {
+            libcurl::easy_setopt(curl_, CURLOPT_PASSWORD, job.password.c_str());
+            // A named user's password goes in the clear only with the user's consent.
+            SetMailTls(curl_, job.requireTls, job.caFile);
+            // The certificate's names, for telling the user which name it is for when it is refused.
+            libcurl::easy_setopt(curl_, CURLOPT_CERTINFO, 1L);
+            libcurl::easy_setopt(curl_, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+        }
         libcurl::easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
         libcurl::easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, 30L);
         libcurl::easy_setopt(curl_, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
-        libcurl::easy_setopt(curl_, CURLOPT_BUFFERSIZE, kBufferSize);
-        libcurl::easy_setopt(curl_, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
+        libcurl::easy_setopt(curl_, CURLOPT_BUFFERSIZE, job.sftp ? kSftpBufferSize : kBufferSize);
+        libcurl::easy_setopt(curl_, CURLOPT_UPLOAD_BUFFERSIZE, job.sftp ? kSftpBufferSize : kUploadBufferSize);
         libcurl::easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
         libcurl::easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &Worker::OnProgress);
         libcurl::easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
         libcurl::easy_setopt(curl_, CURLOPT_VERBOSE, 1L);
         libcurl::easy_setopt(curl_, CURLOPT_DEBUGFUNCTION, &Worker::OnDebug);
         libcurl::easy_setopt(curl_, CURLOPT_DEBUGDATA, this);
+    }
+
+    // The host key is checked before anything of the user's goes out; then the password, or with
+    // none the SSH agent and the default key file.
+    void PrepareSsh(const Job& job)
+    {
+        libcurl::easy_setopt(curl_, CURLOPT_SSH_HOSTKEYFUNCTION, &Worker::OnHostKey);
+        libcurl::easy_setopt(curl_, CURLOPT_SSH_HOSTKEYDATA, this);
+        if (!job.password.empty()) {
+            libcurl::easy_setopt(curl_, CURLOPT_PASSWORD, job.password.c_str());
+            libcurl::easy_setopt(curl_, CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PASSWORD));
+            return;
+        }
+        long types = 0;
+        if (HasAgent()) {
+            types |= CURLSSH_AUTH_AGENT;
+        }
+        if (!keyFile_.empty()) {
+            types |= CURLSSH_AUTH_PUBLICKEY;
+            libcurl::easy_setopt(curl_, CURLOPT_SSH_PRIVATE_KEYFILE, keyFile_.c_str());
+            // Empty: the public key is derived from the private one.
+            libcurl::easy_setopt(curl_, CURLOPT_SSH_PUBLIC_KEYFILE, "");
+            libcurl::easy_setopt(curl_, CURLOPT_KEYPASSWD, job.passphrase.c_str());
+        }
+        libcurl::easy_setopt(curl_, CURLOPT_SSH_AUTH_TYPES, types);
+    }
+
+    static bool HasAgent()
+    {
+        const char* sock = std::getenv("SSH_AUTH_SOCK");
+        return sock && *sock;
+    }
+
+    // Picks the first of the default key files and stops before connecting when it needs a
+    // passphrase that was not given.
+    bool SftpKeyReady(const Job& job, Outcome& out)
+    {
+        keyFile_.clear();
+        if (!job.password.empty()) {
+            return true;
+        }
+        for (const char* name : {"id_ed25519", "id_ecdsa", "id_rsa"}) {
+            std::string path = job.sshFolder + "/" + name;
+            std::ifstream in(path, std::ios::binary);
+            if (!in) {
+                continue;
+            }
+            std::ostringstream text;
+            text << in.rdbuf();
+            keyFile_ = path;
+            if (PrivateKeyEncrypted(text.str()) && job.passphrase.empty()) {
+                out.text = "The key file " + path + " needs its passphrase.";
+                out.code = FtpControl::kPassphraseNeeded;
+                return false;
+            }
+            return true;
+        }
+        return true;
+    }
+
+    static int OnHostKey(void* self, int, const char* key, size_t length)
+    {
+        auto* w = static_cast<Worker*>(self);
+        const Job& job = *w->current_;
+        std::string blob(key, length);
+        std::string file = job.sshFolder + "/known_hosts";
+        std::string known;
+        {
+            std::ifstream in(file, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            known = text.str();
+        }
+        HostKeyVerdict verdict = CheckKnownHosts(known, job.name, job.port, blob);
+        if (verdict == HostKeyVerdict::Known) {
+            return CURLKHMATCH_OK;
+        }
+        w->offered_ = blob;
+        if (verdict == HostKeyVerdict::Unknown && !job.acceptKey.empty() && job.acceptKey == blob) {
+            // Kept for the next log-on as OpenSSH keeps it; a file that cannot be written only
+            // means the user is asked again next time.
+            mkdir(job.sshFolder.c_str(), 0700);
+            std::ofstream outFile(file, std::ios::binary | std::ios::app);
+            if (!known.empty() && known.back() != '\n') {
+                outFile << '\n';
+            }
+            outFile << KnownHostsLine(job.name, job.port, blob);
+            return CURLKHMATCH_OK;
+        }
+        w->refusedKey_ = verdict;
+        return verdict == HostKeyVerdict::Unknown ? CURLKHMATCH_MISSING : CURLKHMATCH_MISMATCH;
     }
 
     // Logs on and asks which features the server has: MLSD lists by facts, not by a text layout.
@@ -428,7 +629,9 @@ private:
     bool ListInto(const Job& job, const std::string& dir, Outcome& out, bool logon,
                   const std::vector<std::string>& quote = {})
     {
-        std::string url = dir.empty() ? "ftp://" + job.hostPort + "/" : Url(job.hostPort, dir, true);
+        std::string url = !dir.empty() ? Url(job.sftp, job.hostPort, dir, true)
+                          : job.sftp   ? "sftp://" + job.hostPort + "/~/"
+                                       : "ftp://" + job.hostPort + "/";
         Prepare(job, url);
         if (mlsd_) {
             libcurl::easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, "MLSD");
@@ -456,14 +659,14 @@ private:
             libcurl::easy_getinfo(curl_, CURLINFO_FTP_ENTRY_PATH, &entry);
             out.cwd = entry && entry[0] == '/' ? ResolveRemotePath("/", entry) : "/";
         }
-        out.listing = mlsd_ ? FormMlsdListing(body) : FormListing(body);
+        out.listing = job.sftp ? FormSftpListing(body) : mlsd_ ? FormMlsdListing(body) : FormListing(body);
         out.ok = true;
         return true;
     }
 
     void Command(const Job& job, const std::string& command, Outcome& out)
     {
-        Prepare(job, Url(job.hostPort, job.cwd, true));
+        Prepare(job, Url(false, job.hostPort, job.cwd, true));
         libcurl::easy_setopt(curl_, CURLOPT_NOBODY, 1L);
         // "*": a refusal is an answer to show, not a failure of the request.
         curl_slist* list = libcurl::slist_append(nullptr, ("*" + command).c_str());
@@ -500,8 +703,10 @@ private:
             out.code = kFileErrorCode;
             return;
         }
-        Prepare(job, Url(job.hostPort, FilePath(job.cwd, job.a), false));
-        libcurl::easy_setopt(curl_, CURLOPT_TRANSFERTEXT, job.type == Ascii ? 1L : 0L);
+        Prepare(job, Url(job.sftp, job.hostPort, FilePath(job.cwd, job.a), false));
+        if (!job.sftp) {
+            libcurl::easy_setopt(curl_, CURLOPT_TRANSFERTEXT, job.type == Ascii ? 1L : 0L);
+        }
         libcurl::easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Worker::OnFile);
         libcurl::easy_setopt(curl_, CURLOPT_WRITEDATA, file);
         counting_ = true;
@@ -531,9 +736,9 @@ private:
             out.code = kLocalFileCode;
             return false;
         }
-        Prepare(job, Url(job.hostPort, FilePath(job.cwd, job.a), false));
+        Prepare(job, Url(job.sftp, job.hostPort, FilePath(job.cwd, job.a), false));
         libcurl::easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
-        if (job.type == Ascii) {
+        if (job.type == Ascii && !job.sftp) {
             // Text goes over the wire with CR LF line ends; the server writes its own.
             libcurl::easy_setopt(curl_, CURLOPT_TRANSFERTEXT, 1L);
             libcurl::easy_setopt(curl_, CURLOPT_CRLF, 1L);
@@ -554,17 +759,25 @@ private:
     // The failure as the server gave it when it refused the last command, else the network's.
     void Fail(CURLcode rc, Outcome& out)
     {
-        switch (rc) {
-        case CURLE_ABORTED_BY_CALLBACK:
+        if (rc == CURLE_ABORTED_BY_CALLBACK) {
             out.text = "Request canceled";
             out.code = kCancelledCode;
             return;
+        }
+        if (current_ && current_->sftp) {
+            FailSftp(rc, out);
+            return;
+        }
+        switch (rc) {
         case CURLE_USE_SSL_FAILED:
             out.text = "This server does not offer encryption.";
             out.code = FtpControl::kNoEncryption;
             return;
-        case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
+            out.text = CertificateRefusal();
+            out.code = FtpControl::kCertificateRefused;
+            return;
+        case CURLE_SSL_CONNECT_ERROR:
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_ISSUER_ERROR:
@@ -582,6 +795,106 @@ private:
         }
         out.text = libcurl::easy_strerror(rc);
         out.code = NetworkCode(rc);
+    }
+
+    // Why the server's certificate was refused, as the user can act on it: which names it is for,
+    // or that its issuer is not trusted.
+    std::string CertificateRefusal()
+    {
+        std::string detail = errorText_;
+        std::string name = current_ ? current_->name : std::string();
+        curl_certinfo* info = nullptr;
+        libcurl::easy_getinfo(curl_, CURLINFO_CERTINFO, &info);
+        bool nameMismatch = detail.find("host name") != std::string::npos ||
+                            detail.find("subject name") != std::string::npos ||
+                            detail.find("does not match") != std::string::npos;
+        if (nameMismatch) {
+            std::string names;
+            if (info && info->num_of_certs > 0) {
+                for (curl_slist* field = info->certinfo[0]; field; field = field->next) {
+                    std::string f = field->data;
+                    static const std::string san = "X509v3 Subject Alternative Name:";
+                    static const std::string subject = "Subject:";
+                    if (f.rfind(san, 0) == 0) {
+                        names = f.substr(san.size());
+                    } else if (names.empty() && f.rfind(subject, 0) == 0) {
+                        names = f.substr(subject.size());
+                    }
+                }
+            }
+            for (const std::string tag : {"DNS:", "IP Address:"}) {
+                for (std::size_t at = names.find(tag); at != std::string::npos; at = names.find(tag, at)) {
+                    names.erase(at, tag.size());
+                }
+            }
+            std::size_t first = names.find_first_not_of(' ');
+            names = first == std::string::npos ? std::string() : names.substr(first);
+            std::string text = "The server's certificate is not for " + name;
+            return names.empty() ? text + "." : text + ": it is for " + names + ".";
+        }
+        std::string text = "The server's certificate is not from a trusted issuer";
+        std::size_t colon = detail.find("problem: ");
+        return colon == std::string::npos ? text + "." : text + " (" + detail.substr(colon + 9) + ").";
+    }
+
+    void FailSftp(CURLcode rc, Outcome& out)
+    {
+        const Job& job = *current_;
+        if (refusedKey_) {
+            std::string what = SshKeyLabel(offered_) + " key fingerprint is " + SshFingerprint(offered_) + ".";
+            std::string known = job.sshFolder + "/known_hosts";
+            switch (*refusedKey_) {
+            case HostKeyVerdict::Unknown:
+                out.text = "The authenticity of host '" + job.name + " (" + job.address + ")' can't be established.\n" +
+                           what + "\nThis key is not known by any other names.";
+                out.code = FtpControl::kUnknownHostKey;
+                out.offeredKey = offered_;
+                return;
+            case HostKeyVerdict::Revoked:
+                out.text = "The host key of " + job.name + " is marked as revoked in " + known + ". " + what +
+                           " Log-on refused.";
+                break;
+            default:
+                out.text = "WARNING: THE HOST KEY OF " + job.name + " HAS CHANGED! Someone could be eavesdropping, "
+                           "or the host key was replaced. " + what + " " + known +
+                           " holds another key for this host. Log-on refused.";
+                break;
+            }
+            out.code = FtpControl::kChangedHostKey;
+            return;
+        }
+        std::string detail = errorText_[0] ? std::string(errorText_) : libcurl::easy_strerror(rc);
+        switch (rc) {
+        case CURLE_LOGIN_DENIED:
+            out.code = kNotLoggedOnCode;
+            if (!job.password.empty()) {
+                out.text = "Log-on as " + job.user + " by password refused.";
+            } else {
+                std::string tried;
+                if (HasAgent()) {
+                    tried = "the SSH agent";
+                }
+                if (!keyFile_.empty()) {
+                    tried += (tried.empty() ? "the key file " : " and the key file ") + keyFile_;
+                }
+                out.text = tried.empty() ? "Log-on as " + job.user + " refused: no password, no SSH agent and no key file in " +
+                                               job.sshFolder + "."
+                                         : "Log-on as " + job.user + " by " + tried + " refused.";
+            }
+            return;
+        case CURLE_REMOTE_FILE_NOT_FOUND:
+        case CURLE_REMOTE_ACCESS_DENIED:
+        case CURLE_QUOTE_ERROR:
+        case CURLE_REMOTE_DISK_FULL:
+        case CURLE_REMOTE_FILE_EXISTS:
+            out.text = detail;
+            out.code = kRefusedByServerCode;
+            return;
+        default:
+            out.text = detail;
+            out.code = rc == CURLE_SSH ? kCannotConnectCode : NetworkCode(rc);
+            return;
+        }
     }
 
     // A new file beside path, with the permissions a new file gets (the umask's), opened for
@@ -624,6 +937,11 @@ private:
 
     static int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* self)
     {
+        // The transfer's own bytes pass here too: only the command channel is kept, and nothing else
+        // is copied.
+        if (type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN) {
+            return 0;
+        }
         auto* w = static_cast<Worker*>(self);
         std::string text(data, size);
         if (type == CURLINFO_HEADER_OUT) {
@@ -691,6 +1009,11 @@ private:
     bool mlsd_ = false;  // the server lists by facts (MLSD)
     std::vector<Exchange> exchanges_;
     bool counting_ = false;  // a file transfer runs: its progress is BytesTransferred
+    const Job* current_ = nullptr;  // the job whose request runs
+    char errorText_[CURL_ERROR_SIZE] = {};
+    std::string keyFile_;                      // SFTP: the default key file of this log-on
+    std::optional<HostKeyVerdict> refusedKey_;  // SFTP: why the host key was refused
+    std::string offered_;                      // SFTP: the host key last refused as unknown
 };
 
 CurlFtpControl::CurlFtpControl(QObject* parent)
@@ -736,8 +1059,15 @@ void CurlFtpControl::Start(Job job)
         FailLater("A name or command may not hold a line break", kBadNameCode);
         return;
     }
+    bool sftp = Protocol == Scheme::Sftp;
     if ((job.kind == kGetFile || job.kind == kSendFile) && job.type == Ebcdic) {
-        FailLater("EBCDIC transfers are not supported.", kUnsupportedTypeCode);
+        FailLater(sftp ? "SFTP has no EBCDIC transfers: choose Binary." : "EBCDIC transfers are not supported.",
+                  kUnsupportedTypeCode);
+        return;
+    }
+    // SFTP moves bytes as they are; a file to convert would arrive unconverted without a word.
+    if ((job.kind == kGetFile || job.kind == kSendFile) && job.type == Ascii && sftp) {
+        FailLater("SFTP has no ASCII transfers: choose Binary.", kUnsupportedTypeCode);
         return;
     }
     // A path ending in "/" names a directory: fetching it would save its listing.
@@ -748,13 +1078,22 @@ void CurlFtpControl::Start(Job job)
     }
     HostPort endpoint = SplitHostPort(HostAddress);
     job.address = endpoint.host;
-    job.port = endpoint.port > 0 ? endpoint.port : 21;
+    job.sftp = sftp;
+    job.port = endpoint.port > 0 ? endpoint.port : sftp ? 22 : 21;
     job.name = ServerName.empty() ? endpoint.host : ServerName;
     job.hostPort = UrlHost(job.name) + ":" + std::to_string(job.port);
     job.caFile = TrustedCaFile;
     job.user = FtpUser;
     job.password = FtpPassword;
     job.requireTls = !IsAnonymous(FtpUser) && !PlainPasswordAgreed;
+    if (sftp) {
+        const char* home = std::getenv("HOME");
+        job.sshFolder = !SshFolder.empty() ? SshFolder : std::string(home ? home : "") + "/.ssh";
+        job.passphrase = KeyPassphrase;
+        if (job.kind == kLogon && HostKeyAgreed) {
+            job.acceptKey = offeredKey_;
+        }
+    }
     job.cwd = cwd_;
     busy_ = true;
     busyKind_ = job.kind;
@@ -772,6 +1111,7 @@ void CurlFtpControl::Deliver(const Outcome& o)
     if (!o.ok) {
         if (o.kind == kLogon) {
             loggedOn_ = false;
+            offeredKey_ = o.offeredKey;
         }
         Q_EMIT RequestFailed(o.text, o.code);
         return;

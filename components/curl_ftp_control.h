@@ -23,7 +23,13 @@ namespace tess {
 // that cannot be written, 926 for one that cannot be read, 42 for a cancelled request, 11000 for
 // a request made while one is pending, 530 for a request before log-on, 501 for a missing file
 // name or a name holding a line break, 504 for EBCDIC transfers, kNoEncryption.
-// HostAddress may carry a port ("127.0.0.1:2121", "[::1]:2121").
+// kCertificateRefused says which names a refused certificate is for, or that its issuer is not
+// trusted. HostAddress may carry a port ("127.0.0.1:2121", "[::1]:2121").
+//
+// With Protocol Sftp the same requests go over SFTP on the same worker and connection (port 22 by
+// default): the host key checked against SshFolder/known_hosts before anything of the user's is
+// sent (kUnknownHostKey, kChangedHostKey), then the password, or without one the SSH agent and the
+// first default key file (kPassphraseNeeded when it needs one). See components/README.md.
 class CurlFtpControl : public FtpControl {
     Q_OBJECT
 public:
@@ -66,6 +72,7 @@ private:
     std::unique_ptr<Worker> worker_;
     std::string listing_;
     std::string cwd_ = "/";
+    std::string offeredKey_;  // SFTP: the host key the last kUnknownHostKey asked about
     bool loggedOn_ = false;
     bool busy_ = false;
     int busyKind_ = 0;

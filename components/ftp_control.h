@@ -6,7 +6,7 @@
 
 namespace tess {
 
-// FTP client keeping one connection and the current remote directory across requests.
+// FTP or SFTP client keeping one connection and the current remote directory across requests.
 // Requests answer through the events below or RequestFailed.
 class FtpControl : public QObject {
     Q_OBJECT
@@ -15,18 +15,37 @@ public:
     // RequestFailed's code when a named user's log-on stopped because the server offers no
     // encryption: the password was not sent.
     static constexpr int kNoEncryption = 11001;
+    // SFTP: the server's host key is not in known_hosts. The text asks whether to trust it, with
+    // the key's type and fingerprint; nothing was sent. HostKeyAgreed and a new Logon trust it.
+    static constexpr int kUnknownHostKey = 11002;
+    // SFTP: known_hosts holds another key for this server (or this key is revoked): refused.
+    static constexpr int kChangedHostKey = 11003;
+    // SFTP: the default key file needs its passphrase (KeyPassphrase) before the log-on can go on.
+    static constexpr int kPassphraseNeeded = 11004;
+    // A server's certificate was refused; the text says why in words a user can act on.
+    static constexpr int kCertificateRefused = 11005;
+
+    enum class Scheme { Ftp, Sftp };
 
     using QObject::QObject;
     ~FtpControl() override = default;
 
     // Where to connect: the looked-up address, with ":port" when not 21 ("[::1]:2121" for IPv6).
     std::string HostAddress;
+    // FTP (default port 21) or SFTP over SSH (default port 22).
+    Scheme Protocol = Scheme::Ftp;
     // The host name the user typed, which the server's certificate must carry; empty: the address.
     std::string ServerName;
     // A certificate file (PEM) trusted besides the system's authorities; empty: none.
     std::string TrustedCaFile;
     // The user agreed to send a named user's password to a server that offers no encryption.
     bool PlainPasswordAgreed = false;
+    // SFTP: the folder of known_hosts and the default key files; empty: ~/.ssh.
+    std::string SshFolder;
+    // SFTP: the user trusts the host key the last kUnknownHostKey showed (that key only).
+    bool HostKeyAgreed = false;
+    // SFTP: the passphrase of the default key file, when it has one.
+    std::string KeyPassphrase;
     std::string FtpUser;
     std::string FtpPassword;
     std::string RemoteDir;

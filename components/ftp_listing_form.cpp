@@ -384,6 +384,28 @@ std::string FormMlsdListing(const std::string& mlsdAnswer)
     return Joined(lines);
 }
 
+std::string FormSftpListing(const std::string& sftpAnswer)
+{
+    std::vector<ListEntry> entries;
+    for (const std::string& line : AnswerLines(sftpAnswer)) {
+        std::optional<ListEntry> entry = ParseListLine(line);
+        // A name no directory can hold is the server's fault: it is left out rather than asked for.
+        if (!entry || entry->name.empty() || entry->name == "." || entry->name == ".." ||
+            entry->name.find('/') != std::string::npos) {
+            continue;
+        }
+        entries.push_back(*entry);
+    }
+    // SFTP servers list in directory order.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const ListEntry& a, const ListEntry& b) { return a.name < b.name; });
+    std::vector<std::string> lines;
+    for (const ListEntry& entry : entries) {
+        lines.push_back(FormatListLine(entry));
+    }
+    return Joined(lines);
+}
+
 HostPort SplitHostPort(const std::string& text)
 {
     std::size_t first = text.find_first_not_of(" \t");

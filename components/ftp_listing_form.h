@@ -39,6 +39,10 @@ std::string FormListing(const std::string& listAnswer);
 // out.
 std::string FormMlsdListing(const std::string& mlsdAnswer);
 
+// An SFTP listing (libcurl's "ls -l" lines built from the server's long names, a link's target
+// after " -> ") in the same form, sorted by name; ".", ".." and names holding "/" are left out.
+std::string FormSftpListing(const std::string& sftpAnswer);
+
 // A server box's or HostAddress's text split into host and port: "host", "host:2121",
 // "[2001:db8::1]:2121"; a bare IPv6 address has no port. port is 0 when none (or no valid one)
 // is given; blanks around the text are dropped.

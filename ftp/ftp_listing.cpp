@@ -54,6 +54,73 @@ std::string FailureText(const std::string& text, int code)
     return text;
 }
 
+namespace {
+
+std::string Decoded(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool StartsNoCase(const std::string& text, const std::string& prefix)
+{
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+ServerEntry ParseServerEntry(const std::string& text)
+{
+    ServerEntry entry;
+    std::size_t first = text.find_first_not_of(" \t");
+    std::size_t last = text.find_last_not_of(" \t");
+    std::string rest = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    for (const char* scheme : {"sftp://", "ftp://"}) {
+        if (StartsNoCase(rest, scheme)) {
+            entry.schemeGiven = true;
+            entry.sftp = scheme[0] == 's';
+            rest.erase(0, std::string(scheme).size());
+            break;
+        }
+    }
+    std::size_t slash = rest.find('/');
+    if (slash != std::string::npos) {
+        entry.path = rest.substr(slash + 1);
+        rest.erase(slash);
+    }
+    // The last "@": a password may hold one.
+    std::size_t at = rest.rfind('@');
+    if (at != std::string::npos) {
+        std::string credentials = rest.substr(0, at);
+        rest.erase(0, at + 1);
+        std::size_t colon = credentials.find(':');
+        entry.userGiven = true;
+        entry.user = Decoded(credentials.substr(0, colon));
+        if (colon != std::string::npos) {
+            entry.password = Decoded(credentials.substr(colon + 1));
+        }
+    }
+    entry.server = rest;
+    return entry;
+}
+
 int LinkedTransferType(const std::string& path)
 {
     std::string upper = path;

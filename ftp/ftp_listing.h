@@ -27,6 +27,21 @@ bool NamesFile(const std::string& path);
 // lookup or local failure, else the text the control gave (the server's own reply).
 std::string FailureText(const std::string& text, int code);
 
+// What the server box (or an address handed to the window) holds:
+// "[ftp://|sftp://][user[:password]@]host[:port][/path]". User and password are percent-decoded;
+// server is the host and port only.
+struct ServerEntry {
+    bool sftp = false;
+    bool schemeGiven = false;  // "ftp://" or "sftp://" was written
+    std::string user;
+    std::string password;
+    bool userGiven = false;
+    std::string server;
+    std::string path;  // without its leading "/"; empty when none
+    bool operator==(const ServerEntry&) const = default;
+};
+ServerEntry ParseServerEntry(const std::string& text);
+
 // The transfer type for fetching that file: 1 (ASCII) for text and HTML pages, else 2 (binary).
 int LinkedTransferType(const std::string& path);
 

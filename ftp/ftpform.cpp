@@ -13,6 +13,7 @@
 #include "retrieval/net_error.h"
 #include "suite/suite.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -131,7 +132,12 @@ void ftpform::BuildControls()
     };
 
     label("FTP Server:", 120, 120, 1300, 285);
-    server_txt = box(1440, 120, 2895, 285);
+    server_txt = box(1440, 120, 1875, 285);
+    Combo1 = new QComboBox(this);
+    Combo1->addItem(QStringLiteral("FTP"));
+    Combo1->addItem(QStringLiteral("SFTP"));
+    Combo1->setToolTip(QStringLiteral("Protocol: FTP (port 21) or SFTP over SSH (port 22)"));
+    Place(Combo1, 3375, 120, 960, 285);
     label("Username:", 120, 360, 1300, 285);
     username_txt = box(1440, 360, 2895, 285);
     username_txt->setText(QStringLiteral("anonymous"));
@@ -284,7 +290,26 @@ void ftpform::OpenAddress(const std::string& host, const std::string& path)
 {
     Text5->show();
     Text5->setText(Q(path));
-    server_txt->setText(Q(host));
+    ApplyServerEntry(ParseServerEntry(host));
+}
+
+void ftpform::ApplyServerEntry(const ServerEntry& entry)
+{
+    if (entry.schemeGiven) {
+        Combo1->setCurrentIndex(entry.sftp ? 1 : 0);
+    }
+    // A password in an address never stays on the screen in clear text.
+    if (entry.userGiven) {
+        username_txt->setText(Q(entry.user));
+    }
+    if (!entry.password.empty()) {
+        password_txt->setText(Q(entry.password));
+    }
+    if (!entry.path.empty()) {
+        Text5->show();
+        Text5->setText(Q(entry.path));
+    }
+    server_txt->setText(Q(entry.server));
 }
 
 // ---- Log-on and log-off
@@ -292,6 +317,8 @@ void ftpform::OpenAddress(const std::string& host, const std::string& path)
 void ftpform::LogonClicked()
 {
     SetBusy(true);
+    // "sftp://ann@files.example.org:2222/pub" typed whole: each part to its box.
+    ApplyServerEntry(ParseServerEntry(Utf8(server_txt->text())));
     // "ftp.example.org:2121", typed or from an "FTP://host:port/" address: the port is not part
     // of the name to look up.
     HostPort typed = SplitHostPort(Utf8(server_txt->text()));
@@ -319,6 +346,9 @@ void ftpform::OnAddressFound(const std::string& address)
     std::string caFile = suite_.platform().settings.Read("Settings", kFtpCaFileKey, "0");
     Ftp1->TrustedCaFile = caFile == "0" ? std::string() : caFile;
     Ftp1->PlainPasswordAgreed = false;
+    Ftp1->Protocol = Combo1->currentIndex() == 1 ? FtpControl::Scheme::Sftp : FtpControl::Scheme::Ftp;
+    Ftp1->HostKeyAgreed = false;
+    Ftp1->KeyPassphrase.clear();
     Ftp1->FtpUser = Utf8(username_txt->text());
     Ftp1->FtpPassword = Utf8(password_txt->text());
     logonPending_ = true;
@@ -655,11 +685,43 @@ void ftpform::OnRequestFailed(const std::string& text, int code)
         Ftp1->Logon();
         return;
     }
+    if (logon && ResumeSshLogon(text, code)) {
+        return;
+    }
     // A request refused while another runs leaves that one (and its progress) going.
     if (code != 11000) {
         StopTransferTimer();
     }
-    text3->setPlainText(Q(FailureText(text, code)));
+    text3->setPlainText(code == FtpControl::kUnknownHostKey
+                            ? QStringLiteral("The server's host key was not trusted: nothing was sent.")
+                            : Q(FailureText(text, code)));
+}
+
+bool ftpform::ResumeSshLogon(const std::string& text, int code)
+{
+    Dialogs& dialogs = suite_.platform().dialogs;
+    if (code == FtpControl::kUnknownHostKey) {
+        if (!dialogs.YesNo(text + "\nAre you sure you want to continue connecting?")) {
+            return false;
+        }
+        Ftp1->HostKeyAgreed = true;
+    } else if (code == FtpControl::kPassphraseNeeded) {
+        std::string passphrase = dialogs.MaskedInput(text + "\nPassphrase:");
+        if (passphrase.empty()) {
+            return false;
+        }
+        Ftp1->KeyPassphrase = passphrase;
+    } else {
+        if (code == FtpControl::kChangedHostKey) {
+            // A warning to read, with nothing to click that would go on.
+            dialogs.Message(text);
+        }
+        return false;
+    }
+    SetBusy(true);
+    logonPending_ = true;
+    Ftp1->Logon();
+    return true;
 }
 
 // ---- Close

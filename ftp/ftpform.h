@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -21,6 +22,7 @@ class FtpControl;
 class HostLookup;
 class PictureButton;
 class Suite;
+struct ServerEntry;
 
 // The anonymous password's setting (section "Settings") and its default, an address of no one.
 inline constexpr const char* kDefaultFtpPasswordKey = "DefaultFtpPassword";
@@ -37,7 +39,9 @@ public:
     explicit ftpform(Suite& suite, QWidget* parent = nullptr);
     ~ftpform() override;
 
-    // The address dispatcher's hand-over: shows Text5 with path and puts host into server_txt.
+    // The address dispatcher's hand-over: shows Text5 with path and puts host into server_txt. host
+    // may begin with "sftp://" (which chooses SFTP) and carry "user:password@", which go to their
+    // own boxes.
     void OpenAddress(const std::string& host, const std::string& path);
 
     // Fills the two lists from the control's listing.
@@ -72,6 +76,7 @@ public:
 
     // Visible controls.
     QLineEdit* server_txt = nullptr;
+    QComboBox* Combo1 = nullptr;  // protocol: 0 FTP, 1 SFTP
     QLineEdit* username_txt = nullptr;
     QLineEdit* password_txt = nullptr;
     QLineEdit* Text5 = nullptr;
@@ -113,6 +118,10 @@ public:
 
 private:
     void BuildControls();
+    // Puts what the server box or an address held into the boxes it belongs to.
+    void ApplyServerEntry(const ServerEntry& entry);
+    // Asks about what stopped an SFTP log-on before anything was sent; true when it goes on.
+    bool ResumeSshLogon(const std::string& text, int code);
     void WireEvents();
     void Load();
     void SetBusy(bool busy);

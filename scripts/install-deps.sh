@@ -23,6 +23,7 @@ PACKAGES=(
   clang libclang-rt-14-dev  # fuzz targets: clang with libFuzzer and the sanitizer runtimes
   libgmime-3.0-dev  # MIME: reading stored mail and building outgoing mail
   mpop  # POP3 fetcher: the mail check benchmark's reference
+  openssh-server openssh-client  # SFTP server the SFTP tests start on loopback; sftp: benchmark reference
 )
 
 missing=()

@@ -26,6 +26,9 @@ tests+=(mailstore_reading_view mailstore_reading_view mailstore_reading_view)
 pictures+=(reading-view mail-list-decoded reading-view-forged)
 tests+=(shell_preferences_shot)
 pictures+=(preferences)
+# The FTP test's third picture: the window logged on by SFTP.
+tests+=(e2e_ftp_shot)
+pictures+=(ftp-sftp)
 cmake --build "$build" -j "$jobs" --target tessmain showone "${tests[@]}"
 
 mkdir -p "$out"

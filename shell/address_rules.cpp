@@ -59,7 +59,7 @@ std::vector<AddressMatch> ClassifyAddress(const std::string& address, bool link,
         }
     };
 
-    add(Begins(u, "FTP://"), AddressRow::Ftp);
+    add(Begins(u, "FTP://") || Begins(u, "SFTP://"), AddressRow::Ftp);
     add(Begins(u, "GOPHER://"), AddressRow::Gopher);
     add(Begins(u, "NEWS:"), AddressRow::News);
     add(Begins(u, "TELNET:"), AddressRow::Telnet);
@@ -84,10 +84,11 @@ FtpTarget FtpTargetOf(const std::string& address)
 {
     const std::string rest = After(address, '/', 1, 100);
     const std::size_t slash = rest.find('/');
+    const bool sftp = Begins(UpperCase(address), "SFTP://");
     if (slash == std::string::npos) {
-        return {rest, ""};
+        return {rest, "", sftp};
     }
-    return {rest.substr(0, slash), rest.substr(slash + 1)};
+    return {rest.substr(0, slash), rest.substr(slash + 1), sftp};
 }
 
 namespace {

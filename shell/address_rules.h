@@ -45,9 +45,10 @@ std::vector<AddressMatch> ClassifyAddress(const std::string& address, bool link,
 struct FtpTarget {
     std::string host;
     std::string path;  // empty when the address names only a host
+    bool sftp = false;  // an "SFTP://" address
     bool operator==(const FtpTarget&) const = default;
 };
-// "FTP://H/D/F" gives host H and path "D/F".
+// "FTP://H/D/F" gives host H and path "D/F"; "SFTP://H/D/F" the same for SFTP.
 FtpTarget FtpTargetOf(const std::string& address);
 // A mailto address read as RFC 6068 has it: the addresses before "?" and the "to", "cc",
 // "subject" and "body" fields of the query (names in any case), all percent-decoded; more "to" and

@@ -711,7 +711,8 @@ bool Form1::ActOnRow(const AddressMatch& match, const std::string& address, cons
     switch (match.row) {
     case AddressRow::Ftp: {
         const FtpTarget target = FtpTargetOf(address);
-        suite_.OpenFtpAddress(target.host, target.path);
+        // The FTP window reads the scheme (and a user and password) from what it is handed.
+        suite_.OpenFtpAddress((target.sftp ? "sftp://" : "") + target.host, target.path);
         break;
     }
     case AddressRow::Gopher:

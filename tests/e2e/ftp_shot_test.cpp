@@ -1,10 +1,13 @@
 // The FTP window on a real display, logged on to the loopback FTP server with the real control:
 // the server's folders and files in its lists, drawn on the window's blue, and the window after a
-// failed fetch. TESS_SHOT_DIR, when set, keeps the pictures as ftp.png and ftp-failure.png.
+// failed fetch; and logged on by SFTP to OpenSSH's server. TESS_SHOT_DIR, when set, keeps the
+// pictures as ftp.png, ftp-failure.png and ftp-sftp.png.
 #include "platform/textfile.h"
 #include "tests/ftp/ftp_test_server.h"
 #include "tests/ftp/real_ftp_window.h"
+#include "tests/servers/sshd_server.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -82,6 +85,52 @@ TEST(FtpWindowShot, ListsTheServerFolderAfterLogOn)
     }
     // The window's blue around the controls, and the names drawn in both lists.
     EXPECT_EQ(shot.pixelColor(2, shot.height() - 3), QColor(0, 0, 192));
+    EXPECT_GT(InkIn(shot, &form, form.dirlist), 40);
+    EXPECT_GT(InkIn(shot, &form, form.filelist), 120);
+}
+
+TEST(FtpWindowShot, ListsAnSftpServerAfterTheHostKeyIsTrusted)
+{
+    qunsetenv("SSH_AUTH_SOCK");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString();
+    SshdServer server;
+    ASSERT_TRUE(server.Running());
+    for (const char* folder : {"public_html", "backups"}) {
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(server.Home() + "/" + folder)));
+        server.GiveToUser(server.Home() + "/" + folder);
+    }
+    for (const char* name : {"notes from the meeting.txt", "photo.jpg", "site.tar.gz"}) {
+        ASSERT_TRUE(WriteFileAtomic(server.Home() + "/" + name, std::string("some bytes\n")));
+        server.GiveToUser(server.Home() + "/" + name);
+    }
+
+    RealFtpWindow window(root);
+    ftpform& form = window.form;
+    form.Ftp1->SshFolder = root + "/ssh";
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.server_txt->setText(QString::fromStdString("sftp://127.0.0.1:" + std::to_string(server.Port())));
+    form.username_txt->setText(QString::fromUtf8(SshdServer::kUser));
+    form.password_txt->setText(QString::fromUtf8(SshdServer::kPassword));
+    window.dialogs.answers = {"Yes"};  // trust the host key
+    form.LogonClicked();
+    Q_EMIT window.components.lookups.at(0)->AddressFound("127.0.0.1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.text3->toPlainText() == QStringLiteral("Logged In!"); }, 20000))
+        << form.text3->toPlainText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.BusyPointer(); }, 20000));
+    EXPECT_EQ(Items(form.dirlist),
+              (QStringList{QStringLiteral(".."), QStringLiteral("backups"), QStringLiteral("public_html")}));
+    EXPECT_EQ(form.filelist->count(), 3);
+    EXPECT_EQ(form.Combo1->currentText(), QStringLiteral("SFTP"));
+    QTest::qWait(200);
+
+    const QImage shot = form.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    if (const char* folder = std::getenv("TESS_SHOT_DIR"); folder != nullptr && *folder != '\0') {
+        EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + QStringLiteral("/ftp-sftp.png"), "PNG"));
+    }
     EXPECT_GT(InkIn(shot, &form, form.dirlist), 40);
     EXPECT_GT(InkIn(shot, &form, form.filelist), 120);
 }

@@ -562,7 +562,9 @@ TEST_F(CurlFtpsTest, ACertificateForAnotherNameIsRefused)
         ftp_.ServerName = name;
         ftp_.Logon();
         std::string failed = log_.Next();
-        EXPECT_EQ(failed.rfind("RequestFailed 1013 ", 0), 0u) << failed;
+        // Which name the certificate is for: what the user can act on.
+        EXPECT_EQ(failed, "RequestFailed 11005 The server's certificate is not for " +
+                              std::string(*name ? name : "127.0.0.1") + ": it is for localhost.");
         ftp_.FtpUser = "anonymous";  // anonymous log-ons are refused the same
     }
     EXPECT_EQ(server_->Passwords(), 0);

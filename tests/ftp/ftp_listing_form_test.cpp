@@ -228,6 +228,23 @@ TEST(FormMlsdListing, GivesLsLinesByNameWithoutTheDirectoryItself)
     EXPECT_EQ(FormListing(link), link);
 }
 
+// libcurl's SFTP lines (LF ends, the server's order): by name, links kept as links, and the names a
+// server must never send (".", "..", a "/" inside) left out.
+TEST(FormSftpListing, GivesLsLinesByNameWithoutNamesNoDirectoryHolds)
+{
+    EXPECT_EQ(FormSftpListing("drwxr-xr-x    3 ann      ann          4096 Dec 14 15:58 .\n"
+                              "-rw-r--r--    1 ann      ann             5 Dec 14 15:58 a  b.txt\n"
+                              "drwxr-xr-x    4 root     root         4096 Dec 14 15:58 ..\n"
+                              "-rw-r--r--    1 ann      ann             5 Dec 14 15:58 ../escape.txt\n"
+                              "-rw-r--r--    1 ann      ann             5 Dec 14 15:58 /etc/passwd\n"
+                              "lrwxrwxrwx    1 ann      ann             8 Dec 14 15:58 link.txt -> a  b.txt\n"
+                              "drwxr-xr-x    2 ann      ann          4096 Dec 14 15:58 sub\n"),
+              "total 3\r\n"
+              "-rw-r--r--   1 owner    group    5 Dec 14 15:58 a  b.txt\r\n"
+              "lrwxrwxrwx   1 owner    group    8 Dec 14 15:58 link.txt -> a  b.txt\r\n"
+              "drwxr-xr-x   1 owner    group    4096 Dec 14 15:58 sub\r\n");
+}
+
 struct PathCase {
     const char* current;
     const char* path;

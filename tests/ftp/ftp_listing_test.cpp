@@ -120,5 +120,29 @@ INSTANTIATE_TEST_SUITE_P(Paths, LinkedFileTest,
                                            LinkCase{"pub/dir", false, 0},
                                            LinkCase{"", false, 0}));
 
+// The server box and addresses handed to the window: scheme, user and password each to their box,
+// and only host and port left for the server box.
+TEST(ServerEntryTest, SplitsWhatTheServerBoxHolds)
+{
+    struct Case {
+        const char* text;
+        ServerEntry entry;
+    };
+    const Case cases[] = {
+        {"files.example.org", {false, false, "", "", false, "files.example.org", ""}},
+        {" files.example.org:2121 ", {false, false, "", "", false, "files.example.org:2121", ""}},
+        {"ftp://ann:pw@host:2121/dir", {false, true, "ann", "pw", true, "host:2121", "dir"}},
+        {"SFTP://ann@host/pub/a.txt", {true, true, "ann", "", true, "host", "pub/a.txt"}},
+        {"sftp://host:2222", {true, true, "", "", false, "host:2222", ""}},
+        {"ftp://a%40b:p%3Aw@x@host/", {false, true, "a@b", "p:w@x", true, "host", ""}},
+        {"sftp://[::1]:2222/", {true, true, "", "", false, "[::1]:2222", ""}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseServerEntry(c.text), c.entry);
+    }
+}
+
 }  // namespace
 }  // namespace tess

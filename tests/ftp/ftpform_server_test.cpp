@@ -330,15 +330,32 @@ TEST_F(FtpFormTlsTest, ListsGetsAndSendsOverTls)
     EXPECT_EQ(Items(form_->filelist), (std::vector<std::string>{"readme.txt", "up.bin"}));
 }
 
-TEST_F(FtpFormTlsTest, AWrongHostNameIsRefusedAndNothingIsAsked)
+// The status line says why a certificate was refused: which name it is for, or that its issuer is
+// not trusted.
+TEST_F(FtpFormTlsTest, ARefusedCertificateSaysWhyAndNothingIsAsked)
 {
+    struct Case {
+        const char* host;
+        bool trusted;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"wrong.example", true, "The server's certificate is not for wrong.example: it is for localhost."},
+        {"localhost", false, "The server's certificate is not from a trusted issuer (self-signed certificate)."},
+    };
     StartTls();
-    Type("wrong.example");
-    ASSERT_TRUE(StatusBecomes("Unable to connect to remote.")) << Utf8(form_->text3->toPlainText());
-    EXPECT_TRUE(form_->Text4->toPlainText().endsWith(QStringLiteral("/1013")));
-    EXPECT_TRUE(Questions().empty());
-    EXPECT_EQ(form_->dirlist->count(), 0);
-    EXPECT_EQ(server_->Passwords(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        window_->components.lookups.at(0)->lookups.clear();
+        ASSERT_TRUE(window_->settings.Write("Settings", kFtpCaFileKey, c.trusted ? root_ + "/tls/cert.pem" : "0"));
+        form_->text3->clear();
+        Type(c.host);
+        ASSERT_TRUE(StatusBecomes(c.status)) << Utf8(form_->text3->toPlainText());
+        EXPECT_TRUE(form_->Text4->toPlainText().endsWith(QStringLiteral("/11005")));
+        EXPECT_TRUE(Questions().empty());
+        EXPECT_EQ(form_->dirlist->count(), 0);
+        EXPECT_EQ(server_->Passwords(), 0);
+    }
 }
 
 TEST_F(FtpFormTlsTest, WithoutEncryptionThePasswordWaitsForTheUsersYes)

@@ -2,6 +2,7 @@
 #include "ftp/picture_button.h"
 #include "tests/fakes/window_test.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -406,6 +407,33 @@ TEST_F(FtpFormTest, AnFtpAddressWithAPortConnectsToIt)
     EXPECT_EQ(Lookup().lookups, std::vector<std::string>{"ftp.example.org"});
     Q_EMIT Lookup().AddressFound("192.0.2.7");
     EXPECT_EQ(Ftp().HostAddress, "192.0.2.7:2121");
+}
+
+// A user and password in an address go to their own boxes (the password masked), never stay in
+// the server box; "sftp://" chooses SFTP, typed or handed over.
+TEST_F(FtpFormTest, AnAddressFillsEachBoxWithItsOwnPart)
+{
+    Form().OpenAddress("ann:pw@host:2121", "dir");
+    EXPECT_EQ(Form().server_txt->text(), QStringLiteral("host:2121"));
+    EXPECT_EQ(Form().username_txt->text(), QStringLiteral("ann"));
+    EXPECT_EQ(Form().password_txt->text(), QStringLiteral("pw"));
+    EXPECT_EQ(Form().password_txt->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Form().Text5->text(), QStringLiteral("dir"));
+    EXPECT_EQ(Form().Combo1->currentIndex(), 0);
+    Form().LogonClicked();
+    Q_EMIT Lookup().AddressFound("192.0.2.7");
+    EXPECT_EQ(Ftp().HostAddress, "192.0.2.7:2121");
+    EXPECT_EQ(Ftp().Protocol, FtpControl::Scheme::Ftp);
+    EXPECT_EQ(Ftp().calls.back(), "Logon 192.0.2.7:2121 ann pw");
+
+    Form().server_txt->setText(QStringLiteral("sftp://bob@files.example.org"));
+    Form().LogonClicked();
+    EXPECT_EQ(Form().server_txt->text(), QStringLiteral("files.example.org"));
+    EXPECT_EQ(Form().username_txt->text(), QStringLiteral("bob"));
+    EXPECT_EQ(Form().Combo1->currentText(), QStringLiteral("SFTP"));
+    Q_EMIT Lookup().AddressFound("192.0.2.8");
+    EXPECT_EQ(Ftp().HostAddress, "192.0.2.8") << "the control picks SFTP's port";
+    EXPECT_EQ(Ftp().Protocol, FtpControl::Scheme::Sftp);
 }
 
 TEST_F(FtpFormTest, EncryptionIsOnlyGivenUpWhenTheUserAgrees)

@@ -23,7 +23,22 @@ namespace fs = std::filesystem;
 
 int RunScript(const std::vector<std::string>& args)
 {
-    std::vector<std::string> all = {"bash", TESS_DOVECOT_SCRIPT};
+    return RunServerScript(TESS_DOVECOT_SCRIPT, args);
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+}  // namespace
+
+int RunServerScript(const std::string& script, const std::vector<std::string>& args)
+{
+    std::vector<std::string> all = {"bash", script};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all)
@@ -37,16 +52,6 @@ int RunScript(const std::vector<std::string>& args)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-}  // namespace
 
 int FreeLoopbackPort()
 {

@@ -7,6 +7,8 @@ namespace tess {
 
 // A port on loopback that nothing listens on right now.
 int FreeLoopbackPort();
+// Runs "bash script args..." and waits for it; its exit status, -1 when it could not run.
+int RunServerScript(const std::string& script, const std::vector<std::string>& args);
 
 // dovecot (POP3 and IMAP on loopback, STLS/STARTTLS, POP3S and IMAPS with a certificate of its
 // own) in a temporary folder, started by the constructor and stopped by PID in the destructor.

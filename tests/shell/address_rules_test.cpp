@@ -26,6 +26,7 @@ TEST(AddressRulesTest, TypedTakesTheFirstRowAndLinksTakeEveryRow)
     const DispatchCase cases[] = {
         {"ftp://files.example.org", {{Row::Ftp}}, {{Row::Ftp}}},
         {"FTP://h/d/f", {{Row::Ftp}}, {{Row::Ftp}}},
+        {"sftp://h:2222/d/f", {{Row::Ftp}}, {{Row::Ftp}}},
         {"gopher://g.example.org/1", {{Row::Gopher}}, {{Row::Gopher}}},
         {"news:comp.lang.c", {{Row::News}}, {{Row::News}}},
         {"telnet:bbs.example.org", {{Row::Telnet}}, {{Row::Telnet}}},
@@ -79,6 +80,8 @@ TEST(AddressRulesTest, HandOverParts)
         {"FTP://H/D/F", {"H", "D/F"}},
         {"ftp://h/pub/deep/file.tgz", {"h", "pub/deep/file.tgz"}},
         {"ftp:/", {"", ""}},
+        {"SFTP://ann@h:2222/d/f", {"ann@h:2222", "d/f", true}},
+        {"ftp://ann:pw@h:2121/dir", {"ann:pw@h:2121", "dir"}},
     };
     for (const auto& c : ftp) {
         EXPECT_EQ(FtpTargetOf(c.address), c.target) << c.address;

@@ -90,6 +90,7 @@ TEST_F(DispatchTest, TypedAddressesActOnTheirFirstRow)
     const Expect cases[] = {
         {"ftp://files.example.org", {"OpenFtpAddress files.example.org|"}, {}},
         {"FTP://H/D/F", {"OpenFtpAddress H|D/F"}, {}},
+        {"sftp://h:2222/d/f", {"OpenFtpAddress sftp://h:2222|d/f"}, {}},
         {"gopher://g.example.org/", {}, {kGopherMessage}},
         {"news:comp.lang.c", {}, {}, true},
         {"telnet:bbs.example.org", {}, {kTelnetMessage}},
