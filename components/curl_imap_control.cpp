@@ -42,17 +42,13 @@ struct CurlImapControl::ImapSession : MailLineSession {
     using Job = CurlMailControl::Job;
 
     std::map<int, long long> uids;  // our number -> UID
-    std::map<int, std::size_t> sizes;
     bool uidplus = false;
     std::set<long long> toDelete;  // UIDs, deleted when the session ends
     int tags = 0;
     // UID FETCH commands sent whose replies are not read yet: (tag, number), oldest first.
     std::deque<std::pair<std::string, int>> onTheWire;
-    std::size_t bytesOnTheWire = 0;
-    std::map<int, std::pair<int, std::string>> ahead;
     // Bodies that came before their fetch's end, by UID.
     std::map<long long, std::string> arrived;
-    int askedUpTo = 0;
 
     bool Quit(CURL* curl) override;
 
@@ -60,7 +56,9 @@ private:
     int Logon(CURL* curl, const Job& job, int& count, std::map<int, std::string>& ids) override;
     int Retrieve(CURL* curl, int n, std::string& text) override;
     int Delete(CURL* curl, int n) override;
-    void ReadAhead(CURL* curl) override;
+    bool AskMessage(CURL* curl, int n) override { return AskFetch(curl, n); }
+    void KeepNextReply(CURL* curl) override;
+    bool Waiting() const override { return !onTheWire.empty(); }
     void Fail(int code) override;
 
     std::string NextTag() { return "t" + std::to_string(++tags); }
@@ -73,7 +71,6 @@ private:
     bool AskFetch(CURL* curl, int n);
     // Reads the reply to the oldest fetch on the wire: its code and the message.
     int ReadFetchReply(CURL* curl, std::string& text, bool report);
-    void KeepNextReply(CURL* curl);
     void Drain(CURL* curl);
 };
 
@@ -137,14 +134,11 @@ std::string CurlImapControl::ImapSession::Command(CURL* curl, const std::string&
 int CurlImapControl::ImapSession::Logon(CURL* curl, const Job& job, int& count, std::map<int, std::string>& ids)
 {
     uids.clear();
-    sizes.clear();
     uidplus = false;
     toDelete.clear();
     onTheWire.clear();
-    bytesOnTheWire = 0;
-    ahead.clear();
     arrived.clear();
-    askedUpTo = 0;
+    ForgetAhead();
     const CURLcode result = Connect(curl, job);
     if (result != CURLE_OK)
         return PopCodeFromCurl(result, PopRequest::Logon);
@@ -293,13 +287,8 @@ void CurlImapControl::ImapSession::Drain(CURL* curl)
 
 int CurlImapControl::ImapSession::Retrieve(CURL* curl, int n, std::string& text)
 {
-    ahead.erase(ahead.begin(), ahead.lower_bound(n));
-    if (auto ready = ahead.find(n); ready != ahead.end()) {
-        const int code = ready->second.first;
-        text = std::move(ready->second.second);
-        ahead.erase(ready);
+    if (int code = 0; TakeAhead(n, code, text))
         return code;
-    }
     if (!uids.count(n))
         return kPopNoSuchMessage;
     const bool asked = std::any_of(onTheWire.begin(), onTheWire.end(), [n](const auto& sent) { return sent.second == n; });
@@ -313,31 +302,6 @@ int CurlImapControl::ImapSession::Retrieve(CURL* curl, int n, std::string& text)
     if (onTheWire.empty())
         return broken ? broken : kPopDisconnected;
     return ReadFetchReply(curl, text, true);
-}
-
-void CurlImapControl::ImapSession::ReadAhead(CURL* curl)
-{
-    for (int next = askedUpTo + 1; !broken; ++next) {
-        const auto size = sizes.find(next);
-        if (size == sizes.end() || ahead.count(next))
-            return;
-        std::size_t held = bytesOnTheWire;
-        for (const auto& [number, reply] : ahead)
-            held += reply.second.size();
-        const bool holding = !onTheWire.empty() || !ahead.empty();
-        switch (ReadAheadStep(size->second, held, holding, true)) {
-        case AheadStep::Stop:
-            return;
-        case AheadStep::Pipeline:
-            if (!AskFetch(curl, next))
-                return;
-            continue;
-        case AheadStep::ReadWhole:
-            if (AskFetch(curl, next))
-                KeepNextReply(curl);
-            return;
-        }
-    }
 }
 
 int CurlImapControl::ImapSession::Delete(CURL* /*curl*/, int n)

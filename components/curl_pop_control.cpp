@@ -27,22 +27,27 @@ constexpr std::size_t kLargestReserve = std::size_t(1) << 30;
 
 }  // namespace
 
-PopTransport ChoosePopTransport(int port, const std::string& address)
+namespace {
+
+PopTransport Transport(int port, const std::string& address, int usual, int implicitTls, const char* scheme)
 {
     PopTransport transport;
-    transport.port = port > 0 ? port : 110;
-    transport.scheme = transport.port == 995 ? "pop3s" : "pop3";
+    transport.port = port > 0 ? port : usual;
+    transport.scheme = std::string(scheme) + (transport.port == implicitTls ? "s" : "");
     transport.tlsRequired = !IsLoopbackAddress(address);
     return transport;
 }
 
+}  // namespace
+
+PopTransport ChoosePopTransport(int port, const std::string& address)
+{
+    return Transport(port, address, 110, 995, "pop3");
+}
+
 PopTransport ChooseImapTransport(int port, const std::string& address)
 {
-    PopTransport transport;
-    transport.port = port > 0 ? port : 143;
-    transport.scheme = transport.port == 993 ? "imaps" : "imap";
-    transport.tlsRequired = !IsLoopbackAddress(address);
-    return transport;
+    return Transport(port, address, 143, 993, "imap");
 }
 
 bool IsLoopbackAddress(const std::string& address)
@@ -90,16 +95,9 @@ int PopCodeFromCurl(int curlCode, PopRequest request)
 struct CurlPopControl::Pop3Session : MailLineSession {
     using Job = CurlMailControl::Job;
 
-    // Message sizes from the scan listing taken at log-on.
-    std::map<int, std::size_t> sizes;
     bool pipelining = false;
-    // Commands sent whose replies are not read yet, oldest first, and the listed bytes of the
-    // messages among them.
+    // Commands sent whose replies are not read yet, oldest first.
     std::deque<std::pair<PopRequest, int>> onTheWire;
-    std::size_t bytesOnTheWire = 0;
-    // Messages read ahead of the caller's requests: number -> (code, text).
-    std::map<int, std::pair<int, std::string>> ahead;
-    int askedUpTo = 0;  // the highest message number asked for so far
 
     bool Quit(CURL* curl) override;
 
@@ -107,7 +105,9 @@ private:
     int Logon(CURL* curl, const Job& job, int& count, std::map<int, std::string>& ids) override;
     int Retrieve(CURL* curl, int n, std::string& text) override;
     int Delete(CURL* curl, int n) override;
-    void ReadAhead(CURL* curl) override;
+    bool AskMessage(CURL* curl, int n) override { return Ask(curl, PopRequest::Retrieve, n); }
+    bool Waiting() const override { return !onTheWire.empty(); }
+    bool Pipelines() const override { return pipelining; }
 
     bool ReadBody(CURL* curl, std::string& text, bool report);
     // Sends a command; its reply is read later, in turn.
@@ -116,7 +116,7 @@ private:
     // code given to -ERR depends on the command; a failed connection gives its own code.
     int ReadReply(CURL* curl, std::string& text, bool report);
     // Reads the oldest reply on the wire and keeps it in ahead when it is a message's.
-    void KeepNextReply(CURL* curl);
+    void KeepNextReply(CURL* curl) override;
     // Reads replies until the one to (request, n); messages read on the way are kept.
     int ReplyTo(CURL* curl, PopRequest request, int n, std::string& text);
     // Reads every reply still on the way.
@@ -409,10 +409,7 @@ int CurlPopControl::Pop3Session::Logon(CURL* curl, const Job& job, int& count, s
     // A new log-on is a new session.
     pipelining = false;
     onTheWire.clear();
-    bytesOnTheWire = 0;
-    ahead.clear();
-    askedUpTo = 0;
-    sizes.clear();
+    ForgetAhead();
     const CURLcode result = Connect(curl, job);
     if (result != CURLE_OK)
         return PopCodeFromCurl(result, PopRequest::Logon);
@@ -443,14 +440,8 @@ int CurlPopControl::Pop3Session::Logon(CURL* curl, const Job& job, int& count, s
 
 int CurlPopControl::Pop3Session::Retrieve(CURL* curl, int n, std::string& text)
 {
-    // Messages read ahead and passed over are not asked for any more.
-    ahead.erase(ahead.begin(), ahead.lower_bound(n));
-    if (auto ready = ahead.find(n); ready != ahead.end()) {
-        const int code = ready->second.first;
-        text = std::move(ready->second.second);
-        ahead.erase(ready);
+    if (int code = 0; TakeAhead(n, code, text))
         return code;
-    }
     const bool asked = std::find(onTheWire.begin(), onTheWire.end(), std::make_pair(PopRequest::Retrieve, n)) !=
                        onTheWire.end();
     if (!asked) {
@@ -463,8 +454,23 @@ int CurlPopControl::Pop3Session::Retrieve(CURL* curl, int n, std::string& text)
     return ReplyTo(curl, PopRequest::Retrieve, n, text);
 }
 
-// Asks for the messages after those asked for so far, before the caller wants them.
-void CurlPopControl::Pop3Session::ReadAhead(CURL* curl)
+namespace {
+
+// What to do about the next message of size bytes when held bytes are asked for or read ahead
+// already (holding: any at all): small ones are asked for in a row without waiting (pipelining),
+// a larger one is read whole while the caller stores the one before.
+enum class AheadStep { Stop, Pipeline, ReadWhole };
+AheadStep ReadAheadStep(std::size_t size, std::size_t held, bool holding, bool pipelining)
+{
+    if (pipelining && size <= kPipelinedBytes)
+        return held + size > kPipelinedBytes && holding ? AheadStep::Stop : AheadStep::Pipeline;
+    // One at a time: read now, while the caller stores the message before.
+    return holding || size > kLargestReadAhead ? AheadStep::Stop : AheadStep::ReadWhole;
+}
+
+}  // namespace
+
+void MailLineSession::ReadAhead(CURL* curl)
 {
     for (int next = askedUpTo + 1; !broken; ++next) {
         const auto size = sizes.find(next);
@@ -475,31 +481,43 @@ void CurlPopControl::Pop3Session::ReadAhead(CURL* curl)
         std::size_t held = bytesOnTheWire;
         for (const auto& [number, reply] : ahead)
             held += reply.second.size();
-        const bool holding = !onTheWire.empty() || !ahead.empty();
-        switch (ReadAheadStep(size->second, held, holding, pipelining)) {
+        const bool holding = Waiting() || !ahead.empty();
+        switch (ReadAheadStep(size->second, held, holding, Pipelines())) {
         case AheadStep::Stop:
             return;
         case AheadStep::Pipeline:
             // Sent now, read in turn behind the caller's next request.
-            if (!Ask(curl, PopRequest::Retrieve, next))
+            if (!AskMessage(curl, next))
                 return;
             continue;
         case AheadStep::ReadWhole:
             // Nothing else is on the wire (holding is false), so the reply read is this one's.
-            if (Ask(curl, PopRequest::Retrieve, next))
+            if (AskMessage(curl, next))
                 KeepNextReply(curl);
             return;
         }
     }
 }
 
-MailLineSession::AheadStep MailLineSession::ReadAheadStep(std::size_t size, std::size_t held, bool holding,
-                                                          bool pipelining)
+bool MailLineSession::TakeAhead(int n, int& code, std::string& text)
 {
-    if (pipelining && size <= kPipelinedBytes)
-        return held + size > kPipelinedBytes && holding ? AheadStep::Stop : AheadStep::Pipeline;
-    // One at a time: read now, while the caller stores the message before.
-    return holding || size > kLargestReadAhead ? AheadStep::Stop : AheadStep::ReadWhole;
+    // Messages read ahead and passed over are not asked for any more.
+    ahead.erase(ahead.begin(), ahead.lower_bound(n));
+    const auto ready = ahead.find(n);
+    if (ready == ahead.end())
+        return false;
+    code = ready->second.first;
+    text = std::move(ready->second.second);
+    ahead.erase(ready);
+    return true;
+}
+
+void MailLineSession::ForgetAhead()
+{
+    sizes.clear();
+    ahead.clear();
+    askedUpTo = 0;
+    bytesOnTheWire = 0;
 }
 
 int CurlPopControl::Pop3Session::Delete(CURL* curl, int n)

@@ -111,8 +111,27 @@ protected:
     virtual int Logon(CURL* curl, const CurlMailControl::Job& job, int& count, std::map<int, std::string>& ids) = 0;
     virtual int Retrieve(CURL* curl, int n, std::string& text) = 0;
     virtual int Delete(CURL* curl, int n) = 0;
-    // After an answer is on its way: asks for what the caller will want next.
-    virtual void ReadAhead(CURL* /*curl*/) {}
+
+    // Reading ahead. The protocol asks for message n (its reply is read later, in turn), reads
+    // the oldest reply on the wire into ahead, and tells whether replies are on the wire and
+    // whether small messages may be asked for without waiting.
+    virtual bool AskMessage(CURL* curl, int n) = 0;
+    virtual void KeepNextReply(CURL* curl) = 0;
+    virtual bool Waiting() const = 0;
+    virtual bool Pipelines() const { return true; }
+    // After an answer is on its way: asks for the messages after those asked for so far, before
+    // the caller wants them.
+    void ReadAhead(CURL* curl);
+    // Message n when it was read ahead: its code and text, taken out (and those before it, which
+    // the caller passed over, dropped).
+    bool TakeAhead(int n, int& code, std::string& text);
+    void ForgetAhead();
+
+    std::map<int, std::size_t> sizes;  // listed at log-on
+    // Messages read ahead of the caller's requests: number -> (code, text).
+    std::map<int, std::pair<int, std::string>> ahead;
+    int askedUpTo = 0;                // the highest message number asked for so far
+    std::size_t bytesOnTheWire = 0;  // listed bytes of the messages asked for, not yet read
 
     // libcurl connects, speaks TLS (STARTTLS or implicit) and logs on, then leaves the connection
     // to us (CURLOPT_CONNECT_ONLY). Resets the input and the broken state first.
@@ -129,11 +148,6 @@ protected:
     // Marks the connection broken with the code every later request is answered with.
     virtual void Fail(int code);
 
-    // What to do about the next message of size bytes when held bytes are asked for or read
-    // ahead already (holding: any at all): small ones are asked for in a row without waiting
-    // (pipelining), a larger one is read whole while the caller stores the one before.
-    enum class AheadStep { Stop, Pipeline, ReadWhole };
-    static AheadStep ReadAheadStep(std::size_t size, std::size_t held, bool holding, bool pipelining);
 
     bool connected = false;
     // Once the connection failed, the code every later request is answered with.
