@@ -169,6 +169,11 @@ void Form4::BuildControls()
     }
     Check1 = new QCheckBox(QStringLiteral("  Save Password (Use With Caution)"), mail);
     mailGrid->addWidget(Check1, row++, 0, 1, 5);
+    // Tab goes down the boxes as they stand, the protocol beside its port.
+    QWidget* const order[] = {name_txt, email_txt, mailhost_txt, smtp_txt,     user_txt,
+                              popport_txt, protocol_box, smtpport_txt, Check1};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
     Option1 = new QCheckBox(QStringLiteral("Check Email Every:"), mail);
     mailGrid->addWidget(Option1, row++, 0, 1, 5);
     Option2 = new QRadioButton(QStringLiteral("1"), mail);

@@ -257,11 +257,13 @@ TEST_F(RoadTest, ConfigureCheckByTimerReadReplyAndSend)
     ASSERT_TRUE(x_->Focus(prefs));
     const QString popPort = QString::number(dovecot.Pop3Port());
     const QString smtpPort = QString::number(sink.Port());
-    // Name, e-mail address, mail host, user name, POP3 port, SMTP port, in the order Tab takes them.
+    // Name, e-mail address, incoming server, SMTP host, user name, POP3 port (the protocol beside it
+    // left at POP3), SMTP port, in the order Tab takes them.
     const QString boxes[] = {QString::fromUtf8(kName), QString::fromUtf8(kEmail), QStringLiteral("127.0.0.1"),
-                             QString::fromUtf8(kUser), popPort, smtpPort};
+                             QStringLiteral("127.0.0.1"), QString::fromUtf8(kUser), popPort, QString(), smtpPort};
     for (std::size_t i = 0; i < std::size(boxes); ++i) {
-        ASSERT_TRUE(Fill(boxes[i]));
+        if (!boxes[i].isNull())
+            ASSERT_TRUE(Fill(boxes[i]));
         ASSERT_TRUE(x_->Keys({QStringLiteral("Tab")}));
     }
     // On "Save Password": ticking it asks for the password.
@@ -289,9 +291,9 @@ TEST_F(RoadTest, ConfigureCheckByTimerReadReplyAndSend)
     const XSession::Window again = x_->AwaitShown(QStringLiteral("^System Preferences$"), 20000);
     ASSERT_NE(again, 0u) << Seen("the preferences window again");
     ASSERT_TRUE(x_->Focus(again));
-    // From "Check Email Every:" back to the user name, then the host.
+    // From "Check Email Every:" back to the user name (past the protocol choice), then the host.
     ASSERT_TRUE(x_->Keys({QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"),
-                          QStringLiteral("shift+Tab")}));
+                          QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab")}));
     ASSERT_TRUE(Fill(QString::fromUtf8(kUser)));
     ASSERT_TRUE(x_->Keys({QStringLiteral("shift+Tab")}));
     ASSERT_TRUE(Fill(QStringLiteral("127.0.0.1")));
@@ -303,6 +305,8 @@ TEST_F(RoadTest, ConfigureCheckByTimerReadReplyAndSend)
         const std::pair<const char*, std::string> expected[] = {
             {"Name", kName},
             {"Email", kEmail},
+            {"MailHost", "127.0.0.1"},
+            {"MailProtocol", "POP3"},
             {"Smtp", "127.0.0.1"},
             {"User", kUser},
             {"PopPort", popPort.toStdString()},
