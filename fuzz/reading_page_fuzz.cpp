@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!piece.html) {
             const std::string shown = tess::LinkifiedText(piece.text);
             FUZZ_CHECK(OnlyLinks(shown));
-            FUZZ_CHECK(page.find(shown) != std::string::npos);
+            // The message's own document stands escaped in its frame's srcdoc.
+            FUZZ_CHECK(page.find(tess::EscapeHtml(shown)) != std::string::npos);
         }
     }
     FUZZ_CHECK(Escaped(tess::EscapeHtml(bytes)));
