@@ -2,6 +2,7 @@
 
 #include "components/ftp_listing_form.h"
 #include "platform/like.h"
+#include "platform/text.h"
 #include "retrieval/net_error.h"
 
 #include <cctype>
@@ -56,21 +57,6 @@ std::string FailureText(const std::string& text, int code)
 
 namespace {
 
-std::string Decoded(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 bool StartsNoCase(const std::string& text, const std::string& prefix)
 {
     if (text.size() < prefix.size()) {
@@ -112,9 +98,9 @@ ServerEntry ParseServerEntry(const std::string& text)
         rest.erase(0, at + 1);
         std::size_t colon = credentials.find(':');
         entry.userGiven = true;
-        entry.user = Decoded(credentials.substr(0, colon));
+        entry.user = PercentDecoded(credentials.substr(0, colon));
         if (colon != std::string::npos) {
-            entry.password = Decoded(credentials.substr(colon + 1));
+            entry.password = PercentDecoded(credentials.substr(colon + 1));
         }
     }
     entry.server = rest;

@@ -16,4 +16,7 @@ bool StartsUpper(std::string_view line, std::string_view prefix);
 // text with every letter upper-cased, byte by byte.
 std::string UpperCase(std::string text);
 
+// text with each "%XX" (two hexadecimal digits) made the byte it stands for, as in addresses.
+std::string PercentDecoded(const std::string& text);
+
 }  // namespace tess
