@@ -41,14 +41,14 @@ port=$(awk '/^PORT /{print $2}' "$work/server.out")
 url=ftp://127.0.0.1:$port
 
 # Each run prints "seconds peak_kB"; the time is the transfer alone, without connecting and log-on.
-curl_get() {
+ref_get() {
   /usr/bin/time -f '%M' -o "$work/mem" curl -s -S -u "$user:$pass" -o "$work/local/curl.bin" \
     -w '%{time_total} %{time_pretransfer}\n' "$url/big.bin" >"$work/t"
   awk '{printf "%.3f ", $1 - $2}' "$work/t"; cat "$work/mem"
   cmp -s "$work/home/big.bin" "$work/local/curl.bin" || { echo "ftp_bench: curl get differs" >&2; exit 1; }
   rm -f "$work/local/curl.bin"
 }
-curl_put() {
+ref_put() {
   /usr/bin/time -f '%M' -o "$work/mem" curl -s -S -u "$user:$pass" -T "$work/local/up.bin" \
     -w '%{time_total} %{time_pretransfer}\n' "$url/curl-up.bin" >"$work/t"
   awk '{printf "%.3f ", $1 - $2}' "$work/t"; cat "$work/mem"
@@ -70,23 +70,5 @@ ours_put() {
   rm -f "$work/home/ours-up.bin"
 }
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-
-for kind in get put; do
-  : >"$work/curl.$kind"
-  : >"$work/ours.$kind"
-  for _ in $(seq "$rounds"); do
-    # Each run starts with no dirty pages of the one before, which the disk would be writing.
-    sync
-    "curl_$kind" >>"$work/curl.$kind"
-    sync
-    "ours_$kind" >>"$work/ours.$kind"
-  done
-  ct=$(cut -d' ' -f1 "$work/curl.$kind" | median)
-  ot=$(cut -d' ' -f1 "$work/ours.$kind" | median)
-  cm=$(cut -d' ' -f2 "$work/curl.$kind" | sort -n | tail -1)
-  om=$(cut -d' ' -f2 "$work/ours.$kind" | sort -n | tail -1)
-  awk -v k="$kind" -v s="$size_mb" -v ct="$ct" -v ot="$ot" -v cm="$cm" -v om="$om" 'BEGIN {
-    printf "%s %d MB: curl %.2f s (%.0f MB/s, peak %d MB)  ours %.2f s (%.0f MB/s, peak %d MB)  ratio %.2f (goal >= 0.9)\n",
-      k, s, ct, s / ct, cm / 1024, ot, s / ot, om / 1024, ct / ot }'
-done
+source "$here/transfer_rounds.sh"
+compare_transfers curl "$size_mb" "$rounds" "$work"

@@ -81,22 +81,5 @@ ours_put() {
   rm -f "$home/ours-up.bin"
 }
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-
-for kind in get put; do
-  : >"$work/ref.$kind"
-  : >"$work/ours.$kind"
-  for _ in $(seq "$rounds"); do
-    sync
-    "ref_$kind" >>"$work/ref.$kind"
-    sync
-    "ours_$kind" >>"$work/ours.$kind"
-  done
-  rt=$(cut -d' ' -f1 "$work/ref.$kind" | median)
-  ot=$(cut -d' ' -f1 "$work/ours.$kind" | median)
-  rm_=$(cut -d' ' -f2 "$work/ref.$kind" | sort -n | tail -1)
-  om=$(cut -d' ' -f2 "$work/ours.$kind" | sort -n | tail -1)
-  awk -v k="$kind" -v s="$size_mb" -v rt="$rt" -v ot="$ot" -v rm="$rm_" -v om="$om" 'BEGIN {
-    printf "%s %d MB: sftp %.2f s (%.0f MB/s, peak %d MB)  ours %.2f s (%.0f MB/s, peak %d MB)  ratio %.2f (goal >= 0.9)\n",
-      k, s, rt, s / rt, rm / 1024, ot, s / ot, om / 1024, rt / ot }'
-done
+source "$here/transfer_rounds.sh"
+compare_transfers sftp "$size_mb" "$rounds" "$work"
