@@ -53,7 +53,8 @@ struct CurlImapControl::ImapSession : MailLineSession {
     bool Quit(CURL* curl) override;
 
 private:
-    int Logon(CURL* curl, const Job& job, int& count, std::map<int, std::string>& ids) override;
+    int Logon(CURL* curl, const Job& job, int& count, std::map<int, std::string>& ids,
+              std::set<int>& marked) override;
     int Retrieve(CURL* curl, int n, std::string& text) override;
     int Delete(CURL* curl, int n) override;
     bool AskMessage(CURL* curl, int n) override { return AskFetch(curl, n); }
@@ -131,7 +132,8 @@ std::string CurlImapControl::ImapSession::Command(CURL* curl, const std::string&
     return {};
 }
 
-int CurlImapControl::ImapSession::Logon(CURL* curl, const Job& job, int& count, std::map<int, std::string>& ids)
+int CurlImapControl::ImapSession::Logon(CURL* curl, const Job& job, int& count, std::map<int, std::string>& ids,
+                                       std::set<int>& marked)
 {
     uids.clear();
     uidplus = false;
@@ -166,8 +168,9 @@ int CurlImapControl::ImapSession::Logon(CURL* curl, const Job& job, int& count, 
     if (select != "OK" || exists < 0 || validity < 0)
         return kPopCannotConnect;
 
-    // Every message's UID and size; those flagged \Deleted elsewhere are on their way out and not
-    // new mail.
+    // Every message's UID, size and flags. Those flagged \Deleted are on their way out and not new
+    // mail; they are listed all the same, marked, so that one this suite stored and flagged in a
+    // session cut short before its expunge is removed now rather than left flagged for good.
     std::map<long long, ImapFetch> listed;  // by sequence number
     bool malformed = false;
     const auto fetched = [&](const ImapResponse& response) {
@@ -200,9 +203,9 @@ int CurlImapControl::ImapSession::Logon(CURL* curl, const Job& job, int& count, 
         const bool deleted = std::any_of(fetch.flags.begin(), fetch.flags.end(), [](const std::string& flag) {
             return flag == "\\Deleted" || flag == "\\DELETED";
         });
-        if (deleted)
-            continue;
         ++n;
+        if (deleted)
+            marked.insert(n);
         uids[n] = fetch.uid;
         sizes[n] = fetch.size > 0 ? static_cast<std::size_t>(fetch.size) : 0;
         ids[n] = prefix + std::to_string(fetch.uid);

@@ -102,7 +102,8 @@ struct CurlPopControl::Pop3Session : MailLineSession {
     bool Quit(CURL* curl) override;
 
 private:
-    int Logon(CURL* curl, const Job& job, int& count, std::map<int, std::string>& ids) override;
+    int Logon(CURL* curl, const Job& job, int& count, std::map<int, std::string>& ids,
+              std::set<int>& marked) override;
     int Retrieve(CURL* curl, int n, std::string& text) override;
     int Delete(CURL* curl, int n) override;
     bool AskMessage(CURL* curl, int n) override { return Ask(curl, PopRequest::Retrieve, n); }
@@ -404,7 +405,8 @@ void CurlPopControl::Pop3Session::Drain(CURL* curl)
         KeepNextReply(curl);
 }
 
-int CurlPopControl::Pop3Session::Logon(CURL* curl, const Job& job, int& count, std::map<int, std::string>& ids)
+int CurlPopControl::Pop3Session::Logon(CURL* curl, const Job& job, int& count, std::map<int, std::string>& ids,
+                                       std::set<int>& /*marked*/)
 {
     // A new log-on is a new session.
     pipelining = false;
@@ -549,14 +551,16 @@ void MailLineSession::Perform(CURL* curl, const CurlMailControl::Job& job)
     const int message = job.message;
     if (request == PopRequest::Logon) {
         std::map<int, std::string> ids;
+        std::set<int> marked;
         int count = -1;
-        const int code = Logon(curl, job, count, ids);
+        const int code = Logon(curl, job, count, ids, marked);
         if (code != 0) {
             ids.clear();
+            marked.clear();
             count = -1;
         }
-        channel->Post([control = control, code, count, ids = std::move(ids)]() mutable {
-            control->FinishLogon(code, count, std::move(ids));
+        channel->Post([control = control, code, count, ids = std::move(ids), marked = std::move(marked)]() mutable {
+            control->FinishLogon(code, count, std::move(ids), std::move(marked));
         });
         return;
     }
@@ -720,13 +724,14 @@ void CurlMailControl::Finish(PopRequest request, int message, int code, std::str
     }
 }
 
-void CurlMailControl::FinishLogon(int code, int count, std::map<int, std::string> ids)
+void CurlMailControl::FinishLogon(int code, int count, std::map<int, std::string> ids, std::set<int> marked)
 {
     busy_ = false;
     loggedOn_ = code == 0;
     LogonResult = code;
     MessageCount = count;
     UniqueIds = std::move(ids);
+    MarkedForDeletion = std::move(marked);
     Q_EMIT LogonDone();
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace tess {
@@ -79,7 +80,7 @@ public:
     };
 
     void Finish(PopRequest request, int message, int code, std::string text);
-    void FinishLogon(int code, int count, std::map<int, std::string> ids);
+    void FinishLogon(int code, int count, std::map<int, std::string> ids, std::set<int> marked);
 
 protected:
     CurlMailControl(std::shared_ptr<Session> session, PopTransport (*transport)(int, const std::string&),
@@ -107,8 +108,10 @@ public:
     void Drop(CURL* curl) override;
 
 protected:
-    // The protocol's requests. Logon gives the message count and the unique ids by number.
-    virtual int Logon(CURL* curl, const CurlMailControl::Job& job, int& count, std::map<int, std::string>& ids) = 0;
+    // The protocol's requests. Logon gives the message count, the unique ids by number and the
+    // numbers already marked for deletion on the server.
+    virtual int Logon(CURL* curl, const CurlMailControl::Job& job, int& count, std::map<int, std::string>& ids,
+                      std::set<int>& marked) = 0;
     virtual int Retrieve(CURL* curl, int n, std::string& text) = 0;
     virtual int Delete(CURL* curl, int n) = 0;
 

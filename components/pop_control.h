@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace tess {
@@ -52,6 +53,9 @@ public:
     // and each message's unique id by number (UIDL; empty when the server offers none).
     int MessageCount = -1;
     std::map<int, std::string> UniqueIds;
+    // The numbers among them already marked for deletion on the server (IMAP's \Deleted), by
+    // another program or by a session cut short before its deletions were made: not new mail.
+    std::set<int> MarkedForDeletion;
 
     // 1: log on (answered by LogonDone); 2: end the session with QUIT, which makes this session's
     // deletions final (QuitDone); 8: delete the message last delivered (DeleteDone).

@@ -224,6 +224,9 @@ void Form3::Request(int n)
         const auto listed = POP2->UniqueIds.find(n);
         id_ = listed == POP2->UniqueIds.end() ? std::string() : listed->second;
         const FetchedRecord::State state = id_.empty() ? FetchedRecord::State::None : record.Find(id_);
+        // Marked for deletion elsewhere and never stored here: the user is done with it.
+        if (state == FetchedRecord::State::None && POP2->MarkedForDeletion.count(n))
+            continue;
         recovering_ = state == FetchedRecord::State::Storing || (recheckAll_ && state == FetchedRecord::State::None);
         if (state == FetchedRecord::State::Stored) {
             if (leaveOnServer_)

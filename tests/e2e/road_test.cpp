@@ -262,8 +262,9 @@ TEST_F(RoadTest, ConfigureCheckByTimerReadReplyAndSend)
     const QString boxes[] = {QString::fromUtf8(kName), QString::fromUtf8(kEmail), QStringLiteral("127.0.0.1"),
                              QStringLiteral("127.0.0.1"), QString::fromUtf8(kUser), popPort, QString(), smtpPort};
     for (std::size_t i = 0; i < std::size(boxes); ++i) {
-        if (!boxes[i].isNull())
+        if (!boxes[i].isNull()) {
             ASSERT_TRUE(Fill(boxes[i]));
+        }
         ASSERT_TRUE(x_->Keys({QStringLiteral("Tab")}));
     }
     // On "Save Password": ticking it asks for the password.

@@ -355,5 +355,26 @@ TEST_F(ImapCheckServerTest, MessagesMarkedDeletedElsewhereStay)
     }
 }
 
+// A session cut between flagging its messages \Deleted and expunging them: the next check
+// removes those it stored, without storing them again, and leaves one it never stored.
+TEST_F(ImapCheckServerTest, MessagesFlaggedByACutSessionGoNextTime)
+{
+    Start(kImapProtocol);
+    suite_.live.leaveOnServer = true;
+    server_->AddMessage(Mail("Stored here"));
+    RunCycle();
+    ASSERT_EQ(MailFiles().size(), 1u);
+    server_->AddMessage(Mail("Deleted elsewhere"));
+    server_->MarkAllDeleted();
+
+    suite_.live.leaveOnServer = false;
+    suite_.dialogs.shown.clear();
+    RunCycle();
+    EXPECT_TRUE(suite_.dialogs.Messages().empty());
+    EXPECT_EQ(MailFiles().size(), 1u);
+    EXPECT_EQ(suite_.settings->ReadSection("Mail").size(), 1u);
+    EXPECT_EQ(server_->Messages(), std::vector<std::string>{Mail("Deleted elsewhere")});
+}
+
 }  // namespace
 }  // namespace tess

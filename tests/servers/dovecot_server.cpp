@@ -117,6 +117,28 @@ void DovecotServer::AddMessage(const std::string& bytes, const std::string& flag
     (void)::chown(target.c_str(), 8, 8);  // the system user "mail"
 }
 
+void DovecotServer::MarkAllDeleted()
+{
+    const fs::path folder = fs::path(folder_) / "home" / user_ / "Maildir";
+    for (const char* sub : {"new", "cur"}) {
+        std::vector<fs::path> files;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder / sub, error))
+            files.push_back(entry.path());
+        for (const fs::path& file : files) {
+            std::string name = file.filename().string();
+            const std::size_t info = name.find(":2,");
+            std::string flags = info == std::string::npos ? std::string() : name.substr(info + 3);
+            if (info != std::string::npos)
+                name.erase(info);
+            if (flags.find('T') == std::string::npos)
+                flags += 'T';
+            std::sort(flags.begin(), flags.end());  // maildir keeps them in ASCII order
+            fs::rename(file, folder / "cur" / (name + ":2," + flags));
+        }
+    }
+}
+
 std::vector<std::string> DovecotServer::Messages() const
 {
     const fs::path folder = fs::path(folder_) / "home" / user_ / "Maildir";

@@ -36,6 +36,8 @@ public:
     // Puts a message into the mailbox; messages are numbered in the order they were added.
     // flags: maildir flags, as another client left them ("T": \Deleted, "S": \Seen).
     void AddMessage(const std::string& bytes, const std::string& flags = "");
+    // Flags every message \Deleted, as a session cut short between flagging and expunging leaves them.
+    void MarkAllDeleted();
     // Each message file's maildir flags ("" for new mail), in the order the messages were added.
     std::vector<std::string> Flags() const;
     // The bytes of the messages the mailbox holds, in the order they were added.

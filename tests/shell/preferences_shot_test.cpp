@@ -63,8 +63,9 @@ TEST(PreferencesScreenshot, ShowsTheIncomingServerBesideTheSmtpHost)
     const QImage shot = form.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.pixelColor(2, 2), QColor(0, 0, 192));
-    if (const char* keep = std::getenv("TESS_SHOT_DIR"); keep && *keep)
+    if (const char* keep = std::getenv("TESS_SHOT_DIR"); keep && *keep) {
         EXPECT_TRUE(shot.save(QString::fromUtf8(keep) + QStringLiteral("/preferences.png")));
+    }
 }
 
 }  // namespace
