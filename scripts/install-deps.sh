@@ -24,6 +24,7 @@ PACKAGES=(
   libgmime-3.0-dev  # MIME: reading stored mail and building outgoing mail
   mpop  # POP3 fetcher: the mail check benchmark's reference
   openssh-server openssh-client  # SFTP server the SFTP tests start on loopback; sftp: benchmark reference
+  notmuch  # mail search: the search benchmark's reference
 )
 
 missing=()
