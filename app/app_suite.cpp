@@ -3,6 +3,7 @@
 #include "components/webster.h"
 #include "platform/platform.h"
 #include "compose/form2.h"
+#include "mailstore/mail_list.h"
 #include "mailstore/mail_reader.h"
 #include "retrieval/form10.h"
 #include "retrieval/form3.h"
@@ -49,7 +50,6 @@ Form1& AppSuite::CreateMainWindow()
         form1_->SetPreferencesWindow(form4_.get());
         MailViewControls mailView;
         mailView.List1 = form1_->List1;
-        mailView.List2 = &form1_->List2;
         mailView.Webster1 = form1_->Webster1;
         mailView.FileEntryBox = form1_->FileEntryBox;
         for (int i = 0; i < 4; ++i) {
@@ -223,11 +223,12 @@ void AppSuite::OpenMailCheck()
         if (form3_.get() == form) {
             form3_.release();
         }
-        // The list shows every message the check stored once it ends.
+        // The list shows every message the check stored once it ends, the newest in sight.
         if (listRefreshWaiting_) {
             listRefreshWaiting_ = false;
             form1_->RefreshMailList();
         }
+        form1_->List1->ShowNewest();
         form->deleteLater();
     });
     form->Open();

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 
@@ -99,16 +98,8 @@ int main(int argc, char** argv)
     MailSuite suite;
     QWidget host;
     WebEngineWebster view(&host, QString::fromUtf8(suite.appFolder + "/web"));
-    std::vector<std::string> list2;
     MailViewControls controls;
-    controls.List1 = new QListWidget(&host);
-    controls.List2 = &list2;
-    controls.Webster1 = &view;
-    controls.FileEntryBox = new QLineEdit(&host);
-    for (int i = 0; i < 4; ++i) {
-        controls.icons[i] = new QPushButton(&host);
-        controls.captions[i] = new QLineEdit(&host);
-    }
+    controls = suite.MailView(&host, &view);
     host.resize(1024, 768);
     view.Widget()->resize(1024, 768);
     host.show();

@@ -6,6 +6,7 @@
 #include "mailstore/commercial.h"
 #include "mailstore/form7.h"
 #include "mailstore/link_check.h"
+#include "mailstore/mail_list.h"
 #include "mailstore/message_store.h"
 #include "mailstore/mime_message.h"
 #include "mailstore/quoting.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QListWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextDocumentFragment>
@@ -95,7 +95,7 @@ MailReader::MailReader(Suite& suite, const MailViewControls& controls)
     connect(c_.icons[1], SIGNAL(clicked()), this, SLOT(ReplyClicked()));
     connect(c_.icons[2], SIGNAL(clicked()), this, SLOT(ForwardClicked()));
     connect(c_.icons[3], SIGNAL(clicked()), this, SLOT(DeleteClicked()));
-    connect(c_.List1, &QListWidget::itemDoubleClicked, this, &MailReader::RowDoubleClicked);
+    connect(c_.List1, &MailList::RowActivated, this, &MailReader::RowDoubleClicked);
 
     // Stored mail is outside input: the view runs no scripts and reads no other local files
     // while it shows a message, and goes back to the web's usual settings when it leaves one.
@@ -281,11 +281,9 @@ std::string MailReader::MailFolder() const
 
 std::string MailReader::SelectedFile() const
 {
-    const int row = c_.List1->currentRow();
-    const QListWidgetItem* item = c_.List1->currentItem();
-    if (row < 0 || !item || !item->isSelected() || static_cast<std::size_t>(row) >= c_.List2->size())
+    if (!c_.List1->RowSelected())
         return {};
-    return (*c_.List2)[static_cast<std::size_t>(row)];
+    return c_.List1->FileAt(c_.List1->currentRow());
 }
 
 void MailReader::ShowBrowserView(bool hideList)
@@ -312,13 +310,9 @@ void MailReader::OpenClicked()
     ShowBrowserView(false);
 }
 
-void MailReader::RowDoubleClicked(QListWidgetItem* item)
+void MailReader::RowDoubleClicked(int row)
 {
-    const int row = c_.List1->row(item);
-    std::string name;
-    if (row >= 0 && static_cast<std::size_t>(row) < c_.List2->size())
-        name = (*c_.List2)[static_cast<std::size_t>(row)];
-    OpenMessage(name);
+    OpenMessage(c_.List1->FileAt(row));
     ShowBrowserView(false);
 }
 
@@ -494,15 +488,11 @@ void MailReader::RemoveMessage(const std::string& fileName)
     }
     std::remove(path.c_str());
     const int row = c_.List1->currentRow();
-    if (row < 0 || static_cast<std::size_t>(row) >= c_.List2->size())
+    if (row < 0 || row >= c_.List1->count())
         return;
     // The row shows the decoded key; the entry is found by the raw key kept beside it.
-    const QListWidgetItem* item = c_.List1->item(row);
-    const QVariant raw = item->data(Qt::UserRole);
-    const std::string key = raw.isValid() ? raw.toByteArray().toStdString() : item->text().toUtf8().toStdString();
-    suite_.platform().settings.DeleteKey(kMailIndexSection, key);
-    c_.List2->erase(c_.List2->begin() + row);
-    delete c_.List1->takeItem(row);
+    suite_.platform().settings.DeleteKey(kMailIndexSection, c_.List1->KeyAt(row));
+    c_.List1->RemoveRow(row);
 }
 
 }  // namespace tess

@@ -9,8 +9,6 @@
 #include <vector>
 
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
 class QByteArray;
 class QUrl;
 class QWidget;
@@ -18,6 +16,7 @@ class QWidget;
 namespace tess {
 
 class Form7;
+class MailList;
 class Suite;
 class Webster;
 class WebEngineWebster;
@@ -33,8 +32,7 @@ bool RemotePicturesRemembered(SettingsStore& settings, const std::string& addres
 
 // The main window's controls the mail view's commands work on.
 struct MailViewControls {
-    QListWidget* List1 = nullptr;              // the mail list
-    std::vector<std::string>* List2 = nullptr;  // the file name of each of its rows
+    MailList* List1 = nullptr;  // the mail list
     Webster* Webster1 = nullptr;               // the browser view
     QLineEdit* FileEntryBox = nullptr;         // the address box
     QWidget* icons[4] = {};     // open, reply, forward, delete (clicked() signals)
@@ -58,7 +56,7 @@ public Q_SLOTS:
     void ReplyClicked();
     void ForwardClicked();
     void DeleteClicked();
-    void RowDoubleClicked(QListWidgetItem* item);
+    void RowDoubleClicked(int row);
 
 public:
 

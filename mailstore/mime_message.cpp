@@ -519,7 +519,7 @@ std::string DecodedSearchText(const std::string& messageText)
     return text + BodyText(message, nullptr);
 }
 
-std::string MailListRow(const std::string& fileHead, const std::string& rawKey)
+MailListEntry MailListEntryOfHead(const std::string& fileHead, const std::string& rawKey)
 {
     InitGMime();
     std::string head = MessageTextOf(fileHead);
@@ -528,7 +528,14 @@ std::string MailListRow(const std::string& fileHead, const std::string& rawKey)
     if (end != std::string::npos)
         head.erase(end + 2);
     GPtr<GMimeMessage> message = head.empty() ? nullptr : Parse(head);
+    MailListEntry entry;
     if (message) {
+        if (GDateTime* date = g_mime_message_get_date(message.get())) {
+            if (GDateTime* local = g_date_time_to_local(date)) {
+                entry.date = TakeString(g_date_time_format(local, "%Y-%m-%d %H:%M"));
+                g_date_time_unref(local);
+            }
+        }
         std::string sender;
         InternetAddressList* from = g_mime_message_get_from(message.get());
         if (from && internet_address_list_length(from) > 0) {
@@ -547,13 +554,26 @@ std::string MailListRow(const std::string& fileHead, const std::string& rawKey)
             sender = start == std::string::npos ? std::string() : sender.substr(start);
         }
         const std::string subject = ValidUtf8(g_mime_message_get_subject(message.get()));
-        if (!sender.empty() || !subject.empty())
-            return FirstCharacters(sender, 20) + "...." + FirstCharacters(subject, 30);
+        if (!sender.empty() || !subject.empty()) {
+            entry.row = FirstCharacters(sender, 20) + "...." + FirstCharacters(subject, 30);
+            return entry;
+        }
     }
-    return DecodeHeaderValue(rawKey);
+    entry.row = DecodeHeaderValue(rawKey);
+    return entry;
+}
+
+std::string MailListRow(const std::string& fileHead, const std::string& rawKey)
+{
+    return MailListEntryOfHead(fileHead, rawKey).row;
 }
 
 std::string MailListRowOf(const std::string& path, const std::string& rawKey)
+{
+    return MailListEntryOf(path, rawKey).row;
+}
+
+MailListEntry MailListEntryOf(const std::string& path, const std::string& rawKey)
 {
     // Only the header block is read, in small steps: a long list stays quick to fill whatever
     // the messages weigh.
@@ -567,7 +587,7 @@ std::string MailListRowOf(const std::string& path, const std::string& rawKey)
         in.read(head.data() + had, static_cast<std::streamsize>(kStep));
         head.resize(had + static_cast<std::size_t>(in.gcount()));
     }
-    return MailListRow(head, rawKey);
+    return MailListEntryOfHead(head, rawKey);
 }
 
 std::string EscapeHtml(const std::string& text)

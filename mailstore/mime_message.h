@@ -68,6 +68,14 @@ std::string DecodedSearchText(const std::string& messageText);
 std::string MailListRow(const std::string& fileHead, const std::string& rawKey);
 // The same for the stored file at path, of which only the head is read.
 std::string MailListRowOf(const std::string& path, const std::string& rawKey);
+// The row and the message's date in local time ("2026-12-14 18:40"; empty without a readable Date
+// header), from one reading of the file's head.
+struct MailListEntry {
+    std::string row;
+    std::string date;
+};
+MailListEntry MailListEntryOfHead(const std::string& fileHead, const std::string& rawKey);
+MailListEntry MailListEntryOf(const std::string& path, const std::string& rawKey);
 
 // The reading view's page for a stored message. base is the address of the page ("tessmail:NAME"),
 // from which the links to pictures, attachments, the raw text and remote pictures are made.

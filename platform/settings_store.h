@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,27 @@ public:
     virtual bool DeleteSection(const std::string& section) = 0;
     // Pairs in the order in which their keys were first written.
     virtual Pairs ReadSection(const std::string& section) = 0;
+
+    // What a section gained since an earlier look, for a long section read again and again: the
+    // pairs whose keys were first written after mark (0: every pair), in that order; the mark to
+    // give next time; how many pairs the section holds now. A store that cannot tell answers
+    // with the whole section and whole set; ok is false when the store could not be read.
+    struct SectionTail {
+        Pairs added;
+        long long mark = 0;
+        std::size_t size = 0;
+        bool whole = true;
+        bool ok = true;
+    };
+    virtual SectionTail ReadSectionAfter(const std::string& section, long long mark)
+    {
+        (void)mark;
+        SectionTail tail;
+        tail.added = ReadSection(section);
+        tail.size = tail.added.size();
+        tail.ok = ErrorText().empty();
+        return tail;
+    }
 
     // Empty while the store works; else a short description of the last failure.
     virtual std::string ErrorText() const = 0;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -36,6 +37,12 @@ constexpr const char* kStatementText[] = {
     "DELETE FROM entries WHERE application = ?1 AND section = ?2",
     // kReadSection
     "SELECT key, value FROM entries WHERE application = ?1 AND section = ?2 ORDER BY id",
+    // kReadTail: the rows after a mark, found by their ids (the unary plus keeps the section's index
+    // out, which would visit every row of the section).
+    "SELECT id, key, value FROM entries WHERE id > CAST(?3 AS INTEGER) AND +application = ?1 AND +section = ?2 "
+    "ORDER BY id",
+    // kCountSection
+    "SELECT count(*), coalesce(max(id), 0) FROM entries WHERE application = ?1 AND section = ?2",
 };
 
 // The answer of a journal_mode pragma.
@@ -360,6 +367,53 @@ SettingsStore::Pairs SqliteSettingsStore::ReadSection(const std::string& section
     }
     error_.clear();
     return pairs;
+}
+
+SettingsStore::SectionTail SqliteSettingsStore::ReadSectionAfter(const std::string& section, long long mark)
+{
+    SectionTail tail;
+    tail.whole = mark <= 0;
+    if (burstFailed_) {
+        tail.ok = false;
+        return tail;
+    }
+    const std::string after = std::to_string(std::max(mark, 0LL));
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        sqlite3_stmt* rows = Prepare(kReadTail);
+        sqlite3_stmt* count = rows ? Prepare(kCountSection) : nullptr;
+        if (!count) {
+            GiveUp();
+            tail.ok = false;
+            return tail;
+        }
+        tail.added.clear();
+        tail.mark = std::max(mark, 0LL);
+        // Both in one read transaction, so that the count and the rows agree.
+        sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+        int rc = Run(rows, {&application_, &section, &after}, [&](sqlite3_stmt* row) {
+            tail.mark = std::max(tail.mark, static_cast<long long>(sqlite3_column_int64(row, 0)));
+            tail.added.emplace_back(ColumnText(row, 1), ColumnText(row, 2));
+        });
+        if (rc == SQLITE_DONE) {
+            rc = Run(count, {&application_, &section}, [&](sqlite3_stmt* row) {
+                tail.size = static_cast<std::size_t>(sqlite3_column_int64(row, 0));
+                tail.mark = std::max(tail.mark, static_cast<long long>(sqlite3_column_int64(row, 1)));
+            });
+        }
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_DONE)
+            break;
+        Fail(rc);
+        if (!RetryAfterBusy(rc, start)) {
+            GiveUp();
+            tail.added.clear();
+            tail.ok = false;
+            return tail;
+        }
+    }
+    error_.clear();
+    return tail;
 }
 
 std::string SqliteSettingsStore::ErrorText() const

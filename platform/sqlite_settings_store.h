@@ -32,6 +32,7 @@ public:
     bool DeleteKey(const std::string& section, const std::string& key) override;
     bool DeleteSection(const std::string& section) override;
     Pairs ReadSection(const std::string& section) override;
+    SectionTail ReadSectionAfter(const std::string& section, long long mark) override;
     std::string ErrorText() const override;
     void BeginBurst() override;
     void EndBurst() override;
@@ -41,7 +42,7 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
-    enum Statement { kRead, kWrite, kDeleteKey, kDeleteSection, kReadSection, kStatementCount };
+    enum Statement { kRead, kWrite, kDeleteKey, kDeleteSection, kReadSection, kReadTail, kCountSection, kStatementCount };
 
     // Opens the file and sets it up (WAL, the table) unless already open; retries while busy.
     bool Open();

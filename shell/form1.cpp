@@ -3,6 +3,7 @@
 #include "components/component_factory.h"
 #include "components/host_lookup.h"
 #include "components/webster.h"
+#include "mailstore/mail_list.h"
 #include "mailstore/mime_message.h"
 #include "platform/credential_store.h"
 #include "platform/dialogs.h"
@@ -32,7 +33,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
@@ -169,7 +169,8 @@ void Form1::BuildControls()
     Command2 = new QPushButton(client_);
     Command2->setFocusPolicy(Qt::NoFocus);
 
-    List1 = new QListWidget(client_);
+    List1 = new MailList(client_);
+    List1->SetSource(&suite_.platform().settings, AppendName(suite_.platform().appFolder, "mail"));
     List1->hide();
 
     Label5 = new QLabel(client_);
@@ -499,17 +500,8 @@ void Form1::LoadSettings()
 
 void Form1::RefreshMailList()
 {
-    Platform& platform = suite_.platform();
-    List1->clear();
-    List2.clear();
-    const std::string mailFolder = AppendName(platform.appFolder, "mail");
-    for (const auto& [key, value] : platform.settings.ReadSection("Mail")) {
-        // Shown decoded; the raw key beside it is what Delete removes from the index.
-        auto* item = new QListWidgetItem(QString::fromUtf8(MailListRowOf(AppendName(mailFolder, value), key)));
-        item->setData(Qt::UserRole, QByteArray::fromStdString(key));
-        List1->addItem(item);
-        List2.push_back(value);
-    }
+    // Only what the index gained since the last look is read; rows are decoded when first shown.
+    List1->Refresh();
 }
 
 void Form1::OldmailBtn()

@@ -10,7 +10,6 @@ class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QTimer;
 
@@ -20,6 +19,7 @@ class Form4;
 class Form9;
 class HostLookup;
 class IconButton;
+class MailList;
 class Suite;
 class Webster;
 class WindowKeys;
@@ -100,7 +100,6 @@ public:
     std::string apppath_txt;
     std::string Text2;  // voice chat host
     std::string Text3;  // media-launched flag
-    std::vector<std::string> List2;  // message file name of each mail list line
 
     // Controls other windows and tests reach.
     Webster* Webster1 = nullptr;
@@ -108,7 +107,7 @@ public:
     HostLookup* GetAdrs1 = nullptr;
     QLabel* Label5 = nullptr;
     QLineEdit* FileEntryBox = nullptr;
-    QListWidget* List1 = nullptr;
+    MailList* List1 = nullptr;  // the mail list
     QTimer* Timer7 = nullptr;
     QTimer* Timer4 = nullptr;
     QTimer* Timer2 = nullptr;  // voice chat keys

@@ -1,5 +1,7 @@
 #include "shell/main_layout.h"
 
+#include <algorithm>
+
 namespace tess {
 
 namespace {
@@ -14,10 +16,9 @@ constexpr int kTitleWidth = 5415;
 constexpr int kTitleTop = 720;
 constexpr int kTitleHeight = 315;
 constexpr int kBackdropWidth = 3735;
-constexpr int kListWidth = 5175;
-constexpr int kListTop = 1320;
-constexpr int kListHeight = 3660;
 constexpr int kCaptionHeight = 285;
+constexpr int kIconColumn = 240;  // the mail view's icons, from the browser view's left edge
+constexpr int kSearchGap = 60;
 
 TwipRect Icon(int left, int top)
 {
@@ -59,8 +60,14 @@ MainLayout ComputeMainLayout(int w, int h, int t)
 
     l.titleLine = {x - kTitleWidth / 2, kTitleTop, kTitleWidth, kTitleHeight};
 
-    l.mailList = {x - kListWidth / 2 + kIcon / 2, kListTop, kListWidth, kListHeight};
-    const int iconLeft = l.mailList.left - 600;
+    // The mail view takes the browser view's place: its icons in a column at the left, the search
+    // box and under it the list in the rest, growing with the window.
+    const int iconLeft = kBrowserLeft + kIconColumn;
+    const int listLeft = iconLeft + kIcon + kIconColumn;
+    const int listWidth = std::max(kBrowserLeft + browserWidth - listLeft, 2 * kIcon);
+    l.searchBox = {listLeft, kBrowserTop, listWidth, kRowHeight};
+    const int listTop = kBrowserTop + kRowHeight + kSearchGap;
+    l.mailList = {listLeft, listTop, listWidth, std::max(browserHeight - kRowHeight - kSearchGap, 2 * kIcon)};
     auto caption = [iconLeft](int top) { return TwipRect{iconLeft - 120, top, kIcon + 240, kCaptionHeight}; };
     l.openPic = Icon(iconLeft, 1320);
     l.openCaption = caption(1800);

@@ -20,6 +20,7 @@ struct MainLayout {
     // Upper row, left to right.
     TwipRect openIcon, mailCheckIcon, composeIcon, mailViewIcon, preferencesIcon, exitIcon, rowBackdrop;
     TwipRect titleLine;
+    TwipRect searchBox;  // the mail view's search box, over the list
     TwipRect mailList;
     TwipRect openPic, openCaption, replyPic, replyCaption, forwardPic, forwardCaption, deletePic, deleteCaption;
 };

@@ -384,9 +384,10 @@ TEST_F(RoadTest, ConfigureCheckByTimerReadReplyAndSend)
     ASSERT_TRUE(XSession::Poll([&] { return !BrowserViewShown(); }, 20000)) << Seen("the mail view");
     x_->Shot(QStringLiteral("road-6-mail-view"));
 
-    // ---- The first row opened: the message in the browser view.
+    // ---- The first row opened: the message in the browser view. The row lies under the list's
+    // column headings.
     const QPoint firstRow(clientOrigin_.x() + TwipsToPixels(layout_.mailList.left) + 40,
-                          clientOrigin_.y() + TwipsToPixels(layout_.mailList.top) + 8);
+                          clientOrigin_.y() + TwipsToPixels(layout_.mailList.top) + 36);
     ASSERT_TRUE(x_->Click(firstRow.x(), firstRow.y()));
     const QPoint open = Centre(layout_.openPic);
     ASSERT_TRUE(x_->Click(open.x(), open.y()));

@@ -10,7 +10,6 @@
 #include "platform/textfile.h"
 
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -37,14 +36,7 @@ protected:
     {
         host_ = std::make_unique<QWidget>();
         view_ = suite_.fakes.CreateBrowserView(host_.get());
-        controls_.List1 = new QListWidget(host_.get());
-        controls_.List2 = &list2_;
-        controls_.Webster1 = view_.get();
-        controls_.FileEntryBox = new QLineEdit(host_.get());
-        for (int i = 0; i < 4; ++i) {
-            controls_.icons[i] = new QPushButton(host_.get());
-            controls_.captions[i] = new QLineEdit(host_.get());
-        }
+        controls_ = suite_.MailView(host_.get(), view_.get());
         reader_ = std::make_unique<MailReader>(suite_, controls_);
         suite_.clock.now.month = 12;
         suite_.clock.now.day = 13;
@@ -79,7 +71,6 @@ protected:
     std::unique_ptr<QWidget> host_;
     std::unique_ptr<Webster> view_;
     MailViewControls controls_;
-    std::vector<std::string> list2_;
     std::unique_ptr<MailReader> reader_;
 };
 

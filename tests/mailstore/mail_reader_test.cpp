@@ -12,7 +12,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -44,14 +43,7 @@ protected:
     {
         host_ = std::make_unique<QWidget>();
         view_ = suite_.fakes.CreateBrowserView(host_.get());
-        controls_.List1 = new QListWidget(host_.get());
-        controls_.List2 = &list2_;
-        controls_.Webster1 = view_.get();
-        controls_.FileEntryBox = new QLineEdit(host_.get());
-        for (int i = 0; i < 4; ++i) {
-            controls_.icons[i] = new QPushButton(host_.get());
-            controls_.captions[i] = new QLineEdit(host_.get());
-        }
+        controls_ = suite_.MailView(host_.get(), view_.get());
         host_->show();
         // Start in mail view.
         view_->Widget()->hide();
@@ -71,18 +63,7 @@ protected:
         Refresh();
         return name;
     }
-    void Refresh()
-    {
-        controls_.List1->clear();
-        list2_.clear();
-        // As the main window fills it: decoded rows, the raw key beside each.
-        for (const auto& [key, value] : suite_.settings->ReadSection("Mail")) {
-            auto* item = new QListWidgetItem(QString::fromUtf8(MailListRowOf(suite_.mailFolder + "/" + value, key)));
-            item->setData(Qt::UserRole, QByteArray::fromStdString(key));
-            controls_.List1->addItem(item);
-            list2_.push_back(value);
-        }
-    }
+    void Refresh() { controls_.List1->Refresh(); }
     void Select(int row) { controls_.List1->setCurrentRow(row); }
     std::string Address(const std::string& name) { return ReadingAddress(name); }
     bool BrowserViewShown() const
@@ -93,7 +74,6 @@ protected:
     MailSuite suite_;
     std::unique_ptr<QWidget> host_;
     std::unique_ptr<Webster> view_;
-    std::vector<std::string> list2_;
     MailViewControls controls_;
     std::unique_ptr<MailReader> reader_;
 };
@@ -128,7 +108,7 @@ TEST_F(MailReaderTest, DoubleClickShowsBrowserViewEvenWhenTheFileIsGone)
 {
     const std::string name = Store("From: a\r\n\r\nx\r\n");
     std::remove((suite_.mailFolder + "/" + name).c_str());
-    Q_EMIT controls_.List1->itemDoubleClicked(controls_.List1->item(0));
+    Q_EMIT controls_.List1->RowActivated(0);
     EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"File Not Found"});
     EXPECT_EQ(Utf8(controls_.FileEntryBox->text()), Address(name));
     EXPECT_TRUE(BrowserViewShown());
@@ -238,8 +218,8 @@ TEST_F(MailReaderTest, DeleteRemovesFileEntryAndRow)
     EXPECT_FALSE(FileExists(suite_.mailFolder + "/" + first));
     EXPECT_TRUE(FileExists(suite_.mailFolder + "/" + second));
     ASSERT_EQ(controls_.List1->count(), 1);
-    EXPECT_EQ(Utf8(controls_.List1->item(0)->text()), "b....two");
-    EXPECT_EQ(list2_, std::vector<std::string>{second});
+    EXPECT_EQ(Utf8(controls_.List1->TextAt(0)), "b....two");
+    EXPECT_EQ(controls_.List1->AllFiles(), std::vector<std::string>{second});
     const auto index = suite_.settings->ReadSection("Mail");
     ASSERT_EQ(index.size(), 1u);
     EXPECT_EQ(index[0].second, second);
@@ -268,8 +248,8 @@ TEST_F(MailReaderTest, RowsWithOneKeyOrEightBitKeysAreListedAndDeleted)
     const std::string first = Store("From: a\r\nSubject: same\r\n\r\nfirst\r\n");
     const std::string second = Store("From: a\r\nSubject: same\r\n\r\nsecond\r\n");
     ASSERT_EQ(controls_.List1->count(), 3);
-    EXPECT_EQ(Utf8(controls_.List1->item(0)->text()), "J\xC3\xB6rg....Gr\xC3\xBC\xC3\x9F" "e");
-    EXPECT_EQ(list2_, (std::vector<std::string>{latin, first, second}));
+    EXPECT_EQ(Utf8(controls_.List1->TextAt(0)), "J\xC3\xB6rg....Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(controls_.List1->AllFiles(), (std::vector<std::string>{latin, first, second}));
     Select(0);
     Icon(3)->click();
     Select(1);
@@ -278,7 +258,7 @@ TEST_F(MailReaderTest, RowsWithOneKeyOrEightBitKeysAreListedAndDeleted)
     const auto index = suite_.settings->ReadSection("Mail");
     ASSERT_EQ(index.size(), 1u);
     EXPECT_EQ(index[0], std::make_pair(std::string(" a.... same"), first));
-    EXPECT_EQ(list2_, std::vector<std::string>{first});
+    EXPECT_EQ(controls_.List1->AllFiles(), std::vector<std::string>{first});
 }
 
 TEST_F(MailReaderTest, CommercialBlockInAnEncodedBody)

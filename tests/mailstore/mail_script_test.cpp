@@ -9,7 +9,6 @@
 #include "platform/textfile.h"
 
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -26,16 +25,8 @@ TEST(MailScript, StoredMessageRunsNoScript)
     MailSuite suite;
     QWidget host;
     WebEngineWebster view(&host, QString::fromUtf8(suite.appFolder + "/web"));
-    std::vector<std::string> list2;
     MailViewControls controls;
-    controls.List1 = new QListWidget(&host);
-    controls.List2 = &list2;
-    controls.Webster1 = &view;
-    controls.FileEntryBox = new QLineEdit(&host);
-    for (int i = 0; i < 4; ++i) {
-        controls.icons[i] = new QPushButton(&host);
-        controls.captions[i] = new QLineEdit(&host);
-    }
+    controls = suite.MailView(&host, &view);
     view.Widget()->resize(640, 480);
     host.resize(640, 480);
     host.show();
@@ -71,16 +62,8 @@ TEST(MailScript, WriteMailPreviewRunsNoScript)
     MailSuite suite;
     QWidget host;
     WebEngineWebster view(&host, QString::fromUtf8(suite.appFolder + "/web"));
-    std::vector<std::string> list2;
     MailViewControls controls;
-    controls.List1 = new QListWidget(&host);
-    controls.List2 = &list2;
-    controls.Webster1 = &view;
-    controls.FileEntryBox = new QLineEdit(&host);
-    for (int i = 0; i < 4; ++i) {
-        controls.icons[i] = new QPushButton(&host);
-        controls.captions[i] = new QLineEdit(&host);
-    }
+    controls = suite.MailView(&host, &view);
     host.resize(640, 480);
     host.show();
     MailReader reader(suite, controls);

@@ -2,6 +2,9 @@
 
 #include "platform/paths.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+
 namespace tess {
 
 MailSuite::MailSuite(ComponentFactory* components)
@@ -17,5 +20,19 @@ MailSuite::MailSuite(ComponentFactory* components)
 }
 
 MailSuite::~MailSuite() = default;
+
+MailViewControls MailSuite::MailView(QWidget* host, Webster* view)
+{
+    MailViewControls controls;
+    controls.List1 = new MailList(host);
+    controls.List1->SetSource(settings.get(), mailFolder);
+    controls.Webster1 = view;
+    controls.FileEntryBox = new QLineEdit(host);
+    for (int i = 0; i < 4; ++i) {
+        controls.icons[i] = new QPushButton(host);
+        controls.captions[i] = new QLineEdit(host);
+    }
+    return controls;
+}
 
 }  // namespace tess

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mailstore/mail_list.h"
+#include "mailstore/mail_reader.h"
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "tests/fakes/fake_components.h"
@@ -43,6 +45,10 @@ public:
     // The hooks of GetmailBtn and DelBtn under their earlier names.
     std::function<void()>& onGetmail = hooks["GetmailBtn"];
     std::function<void()>& onDel = hooks["DelBtn"];
+
+    // The main window's mail view as a MailReader sees it, made in host around view: the mail
+    // list on this suite's index and mail folder, the address box, the icons and their captions.
+    MailViewControls MailView(QWidget* host, Webster* view);
 
 private:
     QTemporaryDir dir_;

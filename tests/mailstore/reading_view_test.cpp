@@ -12,7 +12,6 @@
 
 #include <QHostAddress>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -101,14 +100,7 @@ protected:
     void SetUp() override
     {
         view_ = std::make_unique<WebEngineWebster>(&host_, QString::fromUtf8(suite_.appFolder + "/web"));
-        controls_.List1 = new QListWidget(&host_);
-        controls_.List2 = &list2_;
-        controls_.Webster1 = view_.get();
-        controls_.FileEntryBox = new QLineEdit(&host_);
-        for (int i = 0; i < 4; ++i) {
-            controls_.icons[i] = new QPushButton(&host_);
-            controls_.captions[i] = new QLineEdit(&host_);
-        }
+        controls_ = suite_.MailView(&host_, view_.get());
         view_->Widget()->resize(800, 600);
         host_.resize(800, 600);
         host_.show();
@@ -122,18 +114,7 @@ protected:
     }
 
     // Fills the list as the main window does: decoded rows, the raw key beside each.
-    void Refresh()
-    {
-        controls_.List1->clear();
-        list2_.clear();
-        for (const auto& [key, value] : suite_.settings->ReadSection("Mail")) {
-            auto* item = new QListWidgetItem(
-                QString::fromUtf8(MailListRowOf(AppendName(suite_.mailFolder, value), key)));
-            item->setData(Qt::UserRole, QByteArray::fromStdString(key));
-            controls_.List1->addItem(item);
-            list2_.push_back(value);
-        }
-    }
+    void Refresh() { controls_.List1->Refresh(); }
 
     QWebEnginePage* Page() { return static_cast<QWebEngineView*>(view_->Widget())->page(); }
 
@@ -177,7 +158,6 @@ protected:
     QWidget host_;
     Listener listener_;
     std::unique_ptr<WebEngineWebster> view_;
-    std::vector<std::string> list2_;
     MailViewControls controls_;
     std::unique_ptr<MailReader> reader_;
 };
@@ -189,11 +169,11 @@ TEST_F(ReadingViewTest, MultipartMessageFromTheListShowsAttachmentsAndWaitsForRe
     const std::string stored = ReadFileBytes(AppendName(suite_.mailFolder, name)).value_or("");
     Refresh();
     ASSERT_EQ(controls_.List1->count(), 1);
-    EXPECT_EQ(controls_.List1->item(0)->text().toStdString(),
+    EXPECT_EQ(controls_.List1->TextAt(0).toStdString(),
               "J\xC3\xB6rg M\xC3\xBCller....Quartalsbericht f\xC3\xBCr Dezember");
 
     QSignalSpy loaded(view_.get(), &Webster::PageLoaded);
-    reader_->RowDoubleClicked(controls_.List1->item(0));
+    reader_->RowDoubleClicked(0);
     ASSERT_TRUE(loaded.wait(kWaitMs));
     EXPECT_EQ(view_->PageAddress(), ReadingAddress(name));
     // The message's own document is in the frame below the header.
@@ -291,7 +271,7 @@ protected:
         name_ = StoreMessage(*suite_.settings, suite_.mailFolder, message, suite_.clock.now);
         ASSERT_FALSE(name_.empty());
         Refresh();
-        reader_->RowDoubleClicked(controls_.List1->item(controls_.List1->count() - 1));
+        reader_->RowDoubleClicked(controls_.List1->count() - 1);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return Evaluate(kBody + QStringLiteral("&&") + kBody + QStringLiteral(".readyState==='complete'&&") +

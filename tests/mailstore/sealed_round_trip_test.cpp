@@ -1,6 +1,7 @@
 // A password-protected message from the Write Mail window to the decrypted copy in the mail list:
 // sealed in the window, sent through the real SMTP control to an aiosmtpd sink, put into a
 // dovecot mailbox, fetched by a mail check with the real POP3 control, opened with its password.
+#include "mailstore/mail_list.h"
 #include "app/app_suite.h"
 #include "compose/form2.h"
 #include "components/curl_pop_control.h"
@@ -20,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QListWidget>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -117,17 +117,17 @@ TEST_P(SealedRoundTrip, ComposeSendFetchOpen)
     while (dialogs.shown.size() == before && elapsed.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_EQ(dialogs.Messages().back(), "You have new mail");
-    QListWidget* list = suite.MainWindow()->List1;
+    MailList* list = suite.MainWindow()->List1;
     ASSERT_EQ(list->count(), 1);
 
     // Opened with the password: the decrypted copy is a new row of the mail list.
     dialogs.answers = {kPassword};
     list->setCurrentRow(0);
-    Q_EMIT list->itemDoubleClicked(list->item(0));
+    Q_EMIT list->RowActivated(0);
     const std::string copyPath = appFolder + "/mail/D3941.HTM";
     EXPECT_EQ(dialogs.Messages().back(), "Decrypted Message Saved As: " + copyPath);
     ASSERT_EQ(list->count(), 2);
-    EXPECT_EQ(list->item(1)->text(), QStringLiteral("DECRYPTED:D3941.HTM...."));
+    EXPECT_EQ(list->TextAt(1), QStringLiteral("DECRYPTED:D3941.HTM...."));
     const std::string copy = ReadFileBytes(copyPath).value_or("");
     EXPECT_NE(copy.find("\r\n<hr>" + kBody + "*DECRYPTED*\r\n"), std::string::npos) << copy;
 

@@ -142,6 +142,52 @@ TEST_F(SettingsStoreTest, SectionKeepsOrderOfFirstWriting)
     EXPECT_EQ(store.ReadSection("Other"), (Pairs{{"x", "9"}}));
 }
 
+// A long section read again and again: only the keys first written since the last look come
+// back, with how many pairs the section holds, so that a caller can tell an entry went elsewhere.
+TEST_F(SettingsStoreTest, SectionTailHoldsOnlyWhatWasAdded)
+{
+    SqliteSettingsStore store(path);
+    ASSERT_TRUE(store.Write("Mail", "a", "1"));
+    ASSERT_TRUE(store.Write("Mail", "b", "2"));
+    ASSERT_TRUE(store.Write("Other", "x", "9"));
+    SettingsStore::SectionTail tail = store.ReadSectionAfter("Mail", 0);
+    ASSERT_TRUE(tail.ok);
+    EXPECT_TRUE(tail.whole);
+    EXPECT_EQ(tail.added, (Pairs{{"a", "1"}, {"b", "2"}}));
+    EXPECT_EQ(tail.size, 2u);
+
+    // Nothing new: nothing added, and the same mark again.
+    const long long mark = tail.mark;
+    tail = store.ReadSectionAfter("Mail", mark);
+    EXPECT_FALSE(tail.whole);
+    EXPECT_TRUE(tail.added.empty());
+    EXPECT_EQ(tail.mark, mark);
+
+    // A rewritten key keeps its place and is not new; another section's keys do not count; a
+    // deleted key shows in the size only.
+    ASSERT_TRUE(store.Write("Mail", "a", "1b"));
+    ASSERT_TRUE(store.Write("Other", "y", "8"));
+    ASSERT_TRUE(store.Write("Mail", "c", "3"));
+    ASSERT_TRUE(store.DeleteKey("Mail", "b"));
+    ASSERT_TRUE(store.Write("Mail", "d", "4"));
+    tail = store.ReadSectionAfter("Mail", mark);
+    EXPECT_EQ(tail.added, (Pairs{{"c", "3"}, {"d", "4"}}));
+    EXPECT_EQ(tail.size, 3u);
+    EXPECT_GT(tail.mark, mark);
+    EXPECT_TRUE(store.ReadSectionAfter("Mail", tail.mark).added.empty());
+
+    // A file that is not a database: not ok, and no pairs a caller could take for the section.
+    const std::string garbage = dir + "/garbage.sqlite3";
+    {
+        std::ofstream out(garbage, std::ios::binary);
+        out << std::string(4096, 'x');
+    }
+    SqliteSettingsStore broken(garbage, kSettingsApplication, kShortBusyMs);
+    tail = broken.ReadSectionAfter("Mail", 0);
+    EXPECT_FALSE(tail.ok);
+    EXPECT_TRUE(tail.added.empty());
+}
+
 TEST_F(SettingsStoreTest, NamesCompareWithoutRegardToCase)
 {
     SqliteSettingsStore store(path);

@@ -1,5 +1,6 @@
 // The mail windows inside the real program's Suite, on fake components: the mail check window's
 // life through Getmail_btn and the envelopes icon, and the mail view's commands on the main window.
+#include "mailstore/mail_list.h"
 #include "app/app_suite.h"
 #include "mailstore/mail_reader.h"
 #include "mailstore/message_store.h"
@@ -179,7 +180,7 @@ TEST_F(AppMailTest, MailViewCommandsOnTheMainWindow)
     suite_->RefreshMailList();
     ASSERT_EQ(main.List1->count(), 2);
 
-    Q_EMIT main.List1->itemDoubleClicked(main.List1->item(1));
+    Q_EMIT main.List1->RowActivated(1);
     EXPECT_EQ(components_.views.at(0)->loads.back(), ReadingAddress(second));
     EXPECT_EQ(main.FileEntryBox->text().toUtf8().toStdString(), ReadingAddress(second));
     EXPECT_FALSE(main.MailViewShown());
@@ -188,7 +189,7 @@ TEST_F(AppMailTest, MailViewCommandsOnTheMainWindow)
     suite_->DelBtn();
     EXPECT_FALSE(FileExists(AppendName(mailFolder, first)));
     ASSERT_EQ(main.List1->count(), 1);
-    EXPECT_EQ(main.List2, std::vector<std::string>{second});
+    EXPECT_EQ(main.List1->AllFiles(), std::vector<std::string>{second});
 
     // The Delete picture of the mail view does the same.
     main.List1->setCurrentRow(0);

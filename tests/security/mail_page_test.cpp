@@ -15,7 +15,6 @@
 #include <QDirIterator>
 #include <QHostAddress>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -160,14 +159,7 @@ protected:
     {
         ASSERT_TRUE(listener_.Listening());
         view_ = std::make_unique<WebEngineWebster>(&host_, QString::fromUtf8(suite_.appFolder + "/web"));
-        controls_.List1 = new QListWidget(&host_);
-        controls_.List2 = &list2_;
-        controls_.Webster1 = view_.get();
-        controls_.FileEntryBox = new QLineEdit(&host_);
-        for (int i = 0; i < 4; ++i) {
-            controls_.icons[i] = new QPushButton(&host_);
-            controls_.captions[i] = new QLineEdit(&host_);
-        }
+        controls_ = suite_.MailView(&host_, view_.get());
         view_->Widget()->resize(640, 480);
         host_.resize(640, 480);
         host_.show();
@@ -216,7 +208,6 @@ protected:
     QWidget host_;
     Listener listener_;
     std::unique_ptr<WebEngineWebster> view_;
-    std::vector<std::string> list2_;
     MailViewControls controls_;
     std::unique_ptr<MailReader> reader_;
     std::string secret_;

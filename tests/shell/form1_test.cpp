@@ -1,3 +1,4 @@
+#include "mailstore/mail_list.h"
 #include "app/app_suite.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -214,11 +215,11 @@ TEST_F(MainWindowTest, MailListIsFilledInOrderOfFirstWriting)
     Form1& form = Start();
 
     ASSERT_EQ(form.List1->count(), 2);
-    EXPECT_EQ(Utf8(form.List1->item(0)->text()), "Zed <z@example.org>  Last");
-    EXPECT_EQ(Utf8(form.List1->item(1)->text()), "Amy <a@example.org>  First");
-    EXPECT_EQ(form.List2, (std::vector<std::string>{"m4.txt", "m1.htm"}));
+    EXPECT_EQ(Utf8(form.List1->TextAt(0)), "Zed <z@example.org>  Last");
+    EXPECT_EQ(Utf8(form.List1->TextAt(1)), "Amy <a@example.org>  First");
+    EXPECT_EQ(form.List1->AllFiles(), (std::vector<std::string>{"m4.txt", "m1.htm"}));
     // Beside each row its raw key, which Delete removes from the index.
-    EXPECT_EQ(form.List1->item(0)->data(Qt::UserRole).toByteArray().toStdString(), "Zed <z@example.org>  Last");
+    EXPECT_EQ(form.List1->KeyAt(0), "Zed <z@example.org>  Last");
 }
 
 TEST_F(MainWindowTest, MailListRowsAreDecodedFromTheirFiles)
@@ -232,9 +233,8 @@ TEST_F(MainWindowTest, MailListRowsAreDecodedFromTheirFiles)
     Form1& form = Start();
 
     ASSERT_EQ(form.List1->count(), 1);
-    EXPECT_EQ(Utf8(form.List1->item(0)->text()), "Ren\xC3\xA9....Caf\xC3\xA9");
-    EXPECT_EQ(form.List1->item(0)->data(Qt::UserRole).toByteArray().toStdString(),
-              " =?ISO-8859-1?Q?Ren=E9?=.... =?UTF-8?B?Q2Fmw6k=?=");
+    EXPECT_EQ(Utf8(form.List1->TextAt(0)), "Ren\xC3\xA9....Caf\xC3\xA9");
+    EXPECT_EQ(form.List1->KeyAt(0), " =?ISO-8859-1?Q?Ren=E9?=.... =?UTF-8?B?Q2Fmw6k=?=");
 }
 
 TEST_F(MainWindowTest, BrokenSettingsFileStillStartsAndSaysSoOnce)

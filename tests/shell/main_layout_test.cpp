@@ -40,14 +40,13 @@ TEST(MainLayout, MaximizedWindow)
         {l.preferencesIcon, 9500 + 600, 240},
         {l.exitIcon, 9500 + 1200, 240},
         {l.titleLine, 9500 - 5415 / 2, l.titleLine.top},
-        {l.mailList, 9500 - 5175 / 2 + 495 / 2, 1320},
-        {l.openPic, l.mailList.left - 600, 1320},
+        {l.openPic, 360, 1320},
         {l.openCaption, l.openCaption.left, 1800},
-        {l.replyPic, l.mailList.left - 600, 2280},
+        {l.replyPic, 360, 2280},
         {l.replyCaption, l.replyCaption.left, 2760},
-        {l.forwardPic, l.mailList.left - 600, 3240},
+        {l.forwardPic, 360, 3240},
         {l.forwardCaption, l.forwardCaption.left, 3720},
-        {l.deletePic, l.mailList.left - 600, 4200},
+        {l.deletePic, 360, 4200},
         {l.deleteCaption, l.deleteCaption.left, 4680},
     };
     for (const auto& e : lower) {
@@ -56,8 +55,15 @@ TEST(MainLayout, MaximizedWindow)
     }
     EXPECT_EQ(l.addressBox.width, 3975);
     EXPECT_EQ(l.titleLine.width, 5415);
-    EXPECT_EQ(l.mailList.width, 5175);
-    EXPECT_EQ(l.mailList.height, 3660);
+    // The mail view fills the browser view's place beside its icon column: the search box at the
+    // top, the list under it down to the browser view's bottom edge.
+    EXPECT_EQ(l.searchBox.left, l.mailList.left);
+    EXPECT_EQ(l.searchBox.top, l.browser.top);
+    EXPECT_EQ(l.searchBox.width, l.mailList.width);
+    EXPECT_GT(l.mailList.top, l.searchBox.top + l.searchBox.height);
+    EXPECT_GT(l.mailList.left, l.openPic.left + l.openPic.width);
+    EXPECT_EQ(l.mailList.left + l.mailList.width, l.browser.left + l.browser.width);
+    EXPECT_EQ(l.mailList.top + l.mailList.height, l.browser.top + l.browser.height);
     EXPECT_EQ(l.rowBackdrop.left, 9500 - 3735 / 2 - 50);
     EXPECT_EQ(l.rowBackdrop.width, 3735);
     EXPECT_EQ(l.backIcon.width, 495);
