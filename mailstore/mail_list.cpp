@@ -45,6 +45,14 @@ MailListModel::MailListModel(QObject* parent)
 {
 }
 
+std::unique_ptr<MailListModel::Row> MailListModel::NewRow(const std::string& key, const std::string& file)
+{
+    auto row = std::make_unique<Row>();
+    row->key = key;
+    row->file = file;
+    return row;
+}
+
 void MailListModel::Decode(const Row& row) const
 {
     if (row.decoded)
@@ -57,14 +65,14 @@ void MailListModel::Decode(const Row& row) const
 
 QString MailListModel::TextAt(int row) const
 {
-    const Row& r = rows_[static_cast<std::size_t>(row)];
+    const Row& r = *rows_[static_cast<std::size_t>(row)];
     Decode(r);
     return r.text;
 }
 
 QString MailListModel::DateAt(int row) const
 {
-    const Row& r = rows_[static_cast<std::size_t>(row)];
+    const Row& r = *rows_[static_cast<std::size_t>(row)];
     Decode(r);
     return r.date;
 }
@@ -72,8 +80,8 @@ QString MailListModel::DateAt(int row) const
 int MailListModel::DecodedCount() const
 {
     int n = 0;
-    for (const Row& r : rows_)
-        n += r.decoded ? 1 : 0;
+    for (const auto& r : rows_)
+        n += r->decoded ? 1 : 0;
     return n;
 }
 
@@ -107,7 +115,7 @@ void MailListModel::Append(const SettingsStore::Pairs& entries)
         return;
     beginInsertRows(QModelIndex(), Count(), Count() + static_cast<int>(entries.size()) - 1);
     for (const auto& [key, file] : entries)
-        rows_.push_back(Row{key, file});
+        rows_.push_back(NewRow(key, file));
     endInsertRows();
 }
 
@@ -127,7 +135,7 @@ void MailListModel::Sync(const SettingsStore::Pairs& entries)
     };
     // The common case: the rows are the first entries, and entries were only added.
     std::size_t common = 0;
-    while (common < rows_.size() && common < entries.size() && same(rows_[common], entries[common]))
+    while (common < rows_.size() && common < entries.size() && same(*rows_[common], entries[common]))
         ++common;
     if (common == rows_.size()) {
         Append(SettingsStore::Pairs(entries.begin() + static_cast<std::ptrdiff_t>(common), entries.end()));
@@ -144,12 +152,12 @@ void MailListModel::Sync(const SettingsStore::Pairs& entries)
         return found != position.end() && entries[found->second].second == row.file;
     };
     for (int end = Count(); end > 0;) {
-        if (kept(rows_[static_cast<std::size_t>(end - 1)])) {
+        if (kept(*rows_[static_cast<std::size_t>(end - 1)])) {
             --end;
             continue;
         }
         int begin = end - 1;
-        while (begin > 0 && !kept(rows_[static_cast<std::size_t>(begin - 1)]))
+        while (begin > 0 && !kept(*rows_[static_cast<std::size_t>(begin - 1)]))
             --begin;
         beginRemoveRows(QModelIndex(), begin, end - 1);
         rows_.erase(rows_.begin() + begin, rows_.begin() + end);
@@ -160,9 +168,9 @@ void MailListModel::Sync(const SettingsStore::Pairs& entries)
     // What is left keeps its order in the index; the new entries go in between, in runs.
     std::size_t last = 0;
     bool ordered = true;
-    for (const Row& row : rows_) {
-        const std::size_t at = position[row.key];
-        if (&row != &rows_.front() && at <= last) {
+    for (const auto& row : rows_) {
+        const std::size_t at = position[row->key];
+        if (row != rows_.front() && at <= last) {
             ordered = false;
             break;
         }
@@ -170,32 +178,33 @@ void MailListModel::Sync(const SettingsStore::Pairs& entries)
     }
     if (!ordered) {
         // Not an order this list ever had: rows made afresh, keeping what was read of each file.
-        std::unordered_map<std::string, Row> read;
-        for (Row& row : rows_)
-            read.emplace(row.file, std::move(row));
+        std::unordered_map<std::string, std::unique_ptr<Row>> read;
+        for (auto& row : rows_)
+            read.emplace(row->file, std::move(row));
         beginResetModel();
         rows_.clear();
         for (const auto& [key, file] : entries) {
             const auto found = read.find(file);
-            rows_.push_back(found != read.end() && found->second.key == key ? std::move(found->second) : Row{key, file});
+            rows_.push_back(found != read.end() && found->second->key == key ? std::move(found->second)
+                                                                             : NewRow(key, file));
         }
         endResetModel();
         return;
     }
     std::size_t row = 0;
     for (std::size_t i = 0; i < entries.size();) {
-        if (row < rows_.size() && same(rows_[row], entries[i])) {
+        if (row < rows_.size() && same(*rows_[row], entries[i])) {
             ++row;
             ++i;
             continue;
         }
         std::size_t end = i;
-        while (end < entries.size() && !(row < rows_.size() && same(rows_[row], entries[end])))
+        while (end < entries.size() && !(row < rows_.size() && same(*rows_[row], entries[end])))
             ++end;
         beginInsertRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row + end - i) - 1);
-        std::vector<Row> added;
+        std::vector<std::unique_ptr<Row>> added;
         for (std::size_t k = i; k < end; ++k)
-            added.push_back(Row{entries[k].first, entries[k].second});
+            added.push_back(NewRow(entries[k].first, entries[k].second));
         rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(row), std::make_move_iterator(added.begin()),
                      std::make_move_iterator(added.end()));
         endInsertRows();
@@ -205,32 +214,41 @@ void MailListModel::Sync(const SettingsStore::Pairs& entries)
 }
 
 MailList::MailList(QWidget* parent)
-    : QTreeView(parent)
+    : QTableView(parent)
     , model_(new MailListModel(this))
 {
     auto* shown = new NarrowedRows(*model_, narrowedTo_, this);
     shown->setSourceModel(model_);
     shown_ = shown;
-    setModel(shown_);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setAllColumnsShowFocus(true);
-    // Every row the same height: the view then asks only the rows in sight for their text, so a
-    // list of years opens without reading every file.
-    setUniformRowHeights(true);
+    // The rows go through the filter only while a search narrows them: a long list's changes
+    // then cost the view no more than the row that changed.
+    setModel(model_);
+    setShowGrid(false);
+    setWordWrap(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    header()->setSectionResizeMode(1, QHeaderView::Fixed);
-    header()->resizeSection(1, fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00")) + 24);
+    setTabKeyNavigation(false);
+    // Every row the same height: the view asks only the rows in sight for their text, so a list
+    // of years opens without reading every file.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setHighlightSections(false);
+    SetUpColumns();
     connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
         Q_EMIT RowActivated(index.row());
     });
 }
 
 MailList::~MailList() = default;
+
+void MailList::SetUpColumns()
+{
+    horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+    horizontalHeader()->resizeSection(1, fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00")) + 24);
+}
 
 void MailList::SetSource(SettingsStore* settings, std::string mailFolder)
 {
@@ -243,7 +261,7 @@ void MailList::Apply(const SettingsStore::SectionTail& tail)
     if (!tail.ok)
         return;  // a store that cannot be read now leaves the list as it is
     std::vector<std::string> before;
-    if (tail.whole || static_cast<std::size_t>(model_->Count()) + tail.added.size() != tail.size) {
+    if (tail.whole || (tail.sized && static_cast<std::size_t>(model_->Count()) + tail.added.size() != tail.size)) {
         // Entries went that this list did not take out (another program, or a key written again):
         // the whole section, compared row by row.
         SettingsStore::Pairs entries = tail.whole ? tail.added : settings_->ReadSection(kMailIndexSection);
@@ -291,14 +309,14 @@ void MailList::Refresh()
 
 int MailList::count() const
 {
-    return shown_->rowCount();
+    return model()->rowCount();
 }
 
 int MailList::SourceRow(int row) const
 {
     if (row < 0 || row >= count())
         return -1;
-    return shown_->mapToSource(shown_->index(row, 0)).row();
+    return narrowedTo_ ? shown_->mapToSource(shown_->index(row, 0)).row() : row;
 }
 
 int MailList::currentRow() const
@@ -313,7 +331,7 @@ void MailList::setCurrentRow(int row)
         setCurrentIndex(QModelIndex());
         return;
     }
-    setCurrentIndex(shown_->index(row, 0));
+    setCurrentIndex(model()->index(row, 0));
 }
 
 bool MailList::RowSelected() const
@@ -359,9 +377,14 @@ void MailList::RemoveRow(int row)
 
 void MailList::Narrow(std::optional<std::unordered_set<std::string>> files)
 {
-    const std::string current = FileAt(currentRow());
+    const std::string current = RowSelected() ? FileAt(currentRow()) : std::string();
+    const bool was = narrowedTo_.has_value();
     narrowedTo_ = std::move(files);
     static_cast<NarrowedRows*>(shown_)->Update();
+    if (was != narrowedTo_.has_value()) {
+        setModel(narrowedTo_ ? static_cast<QAbstractItemModel*>(shown_) : model_);
+        SetUpColumns();
+    }
     // The message that was selected stays selected while it is shown.
     for (int row = 0; !current.empty() && row < count(); ++row) {
         if (FileAt(row) == current) {
@@ -383,7 +406,7 @@ std::vector<std::string> MailList::AllFiles() const
 void MailList::ShowNewest()
 {
     if (count() > 0)
-        scrollTo(shown_->index(count() - 1, 0));
+        scrollTo(model()->index(count() - 1, 0));
 }
 
 }  // namespace tess

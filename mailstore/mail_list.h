@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QTreeView>
+#include <QTableView>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -31,8 +32,8 @@ public:
     void Append(const SettingsStore::Pairs& entries);
     void RemoveRowAt(int row);
 
-    const std::string& KeyAt(int row) const { return rows_[static_cast<std::size_t>(row)].key; }
-    const std::string& FileAt(int row) const { return rows_[static_cast<std::size_t>(row)].file; }
+    const std::string& KeyAt(int row) const { return rows_[static_cast<std::size_t>(row)]->key; }
+    const std::string& FileAt(int row) const { return rows_[static_cast<std::size_t>(row)]->file; }
     // The row's text (first column) and date (second), read from the file when first asked.
     QString TextAt(int row) const;
     QString DateAt(int row) const;
@@ -53,16 +54,18 @@ private:
         mutable QString text;
         mutable QString date;
     };
+    static std::unique_ptr<Row> NewRow(const std::string& key, const std::string& file);
     void Decode(const Row& row) const;
 
     std::string mailFolder_;
-    std::vector<Row> rows_;
+    // Each row apart, so that taking one out of a long list moves pointers only.
+    std::vector<std::unique_ptr<Row>> rows_;
 };
 
 // The mail view's list: the index's rows in the index's order, with a date column, narrowed to
 // the messages a search found when one is under way. Row numbers here are those of the rows
 // shown.
-class MailList : public QTreeView {
+class MailList : public QTableView {
     Q_OBJECT
 public:
     explicit MailList(QWidget* parent = nullptr);
@@ -105,6 +108,7 @@ Q_SIGNALS:
 
 private:
     int SourceRow(int row) const;
+    void SetUpColumns();
     void Apply(const SettingsStore::SectionTail& tail);
 
     SettingsStore* settings_ = nullptr;

@@ -27,12 +27,15 @@ public:
     virtual Pairs ReadSection(const std::string& section) = 0;
 
     // What a section gained since an earlier look, for a long section read again and again: the
-    // pairs whose keys were first written after mark (0: every pair), in that order; the mark to
-    // give next time; how many pairs the section holds now. A store that cannot tell answers
-    // with the whole section and whole set; ok is false when the store could not be read.
+    // pairs whose keys were first written after mark (0: every pair), in that order, and the mark
+    // to give next time. When another program may have changed the store since this object last
+    // looked, sized is set and size says how many pairs the section holds now (so that a caller
+    // can tell that entries went). A store that cannot tell answers with the whole section and
+    // whole set; ok is false when the store could not be read.
     struct SectionTail {
         Pairs added;
         long long mark = 0;
+        bool sized = false;
         std::size_t size = 0;
         bool whole = true;
         bool ok = true;
@@ -43,6 +46,7 @@ public:
         SectionTail tail;
         tail.added = ReadSection(section);
         tail.size = tail.added.size();
+        tail.sized = true;
         tail.ok = ErrorText().empty();
         return tail;
     }

@@ -43,6 +43,8 @@ constexpr const char* kStatementText[] = {
     "ORDER BY id",
     // kCountSection
     "SELECT count(*), coalesce(max(id), 0) FROM entries WHERE application = ?1 AND section = ?2",
+    // kDataVersion: changes when another connection has committed since this one last asked.
+    "PRAGMA data_version",
 };
 
 // The answer of a journal_mode pragma.
@@ -229,6 +231,7 @@ void SqliteSettingsStore::Close()
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
+    dataVersion_ = -1;  // a new connection counts its versions afresh
 }
 
 sqlite3_stmt* SqliteSettingsStore::Prepare(Statement which)
@@ -382,26 +385,35 @@ SettingsStore::SectionTail SqliteSettingsStore::ReadSectionAfter(const std::stri
     for (;;) {
         sqlite3_stmt* rows = Prepare(kReadTail);
         sqlite3_stmt* count = rows ? Prepare(kCountSection) : nullptr;
-        if (!count) {
+        sqlite3_stmt* dataVersion = count ? Prepare(kDataVersion) : nullptr;
+        if (!dataVersion) {
             GiveUp();
             tail.ok = false;
             return tail;
         }
         tail.added.clear();
         tail.mark = std::max(mark, 0LL);
-        // Both in one read transaction, so that the count and the rows agree.
+        // The rows, the count and the data version in one read transaction, so that they agree.
         sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
         int rc = Run(rows, {&application_, &section, &after}, [&](sqlite3_stmt* row) {
             tail.mark = std::max(tail.mark, static_cast<long long>(sqlite3_column_int64(row, 0)));
             tail.added.emplace_back(ColumnText(row, 1), ColumnText(row, 2));
         });
-        if (rc == SQLITE_DONE) {
+        // Counting visits every entry of the section: only when another connection has written
+        // since this one last looked (what this one wrote, its caller knows of).
+        long long version = -1;
+        if (rc == SQLITE_DONE)
+            rc = Run(dataVersion, {}, [&](sqlite3_stmt* row) { version = sqlite3_column_int64(row, 0); });
+        tail.sized = tail.whole || version != dataVersion_;
+        if (rc == SQLITE_DONE && tail.sized) {
             rc = Run(count, {&application_, &section}, [&](sqlite3_stmt* row) {
                 tail.size = static_cast<std::size_t>(sqlite3_column_int64(row, 0));
                 tail.mark = std::max(tail.mark, static_cast<long long>(sqlite3_column_int64(row, 1)));
             });
         }
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_DONE)
+            dataVersion_ = version;
         if (rc == SQLITE_DONE)
             break;
         Fail(rc);

@@ -42,7 +42,7 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
-    enum Statement { kRead, kWrite, kDeleteKey, kDeleteSection, kReadSection, kReadTail, kCountSection, kStatementCount };
+    enum Statement { kRead, kWrite, kDeleteKey, kDeleteSection, kReadSection, kReadTail, kCountSection, kDataVersion, kStatementCount };
 
     // Opens the file and sets it up (WAL, the table) unless already open; retries while busy.
     bool Open();
@@ -62,6 +62,7 @@ private:
     std::string application_;
     int busyTimeoutMs_;
     sqlite3* db_ = nullptr;
+    long long dataVersion_ = -1;  // as ReadSectionAfter last saw it
     sqlite3_stmt* statements_[kStatementCount] = {};
     std::string error_;
     int burstDepth_ = 0;

@@ -163,18 +163,29 @@ TEST_F(SettingsStoreTest, SectionTailHoldsOnlyWhatWasAdded)
     EXPECT_TRUE(tail.added.empty());
     EXPECT_EQ(tail.mark, mark);
 
-    // A rewritten key keeps its place and is not new; another section's keys do not count; a
-    // deleted key shows in the size only.
+    // A rewritten key keeps its place and is not new; another section's keys do not count. What
+    // this object wrote, its caller knows: no count then.
     ASSERT_TRUE(store.Write("Mail", "a", "1b"));
     ASSERT_TRUE(store.Write("Other", "y", "8"));
     ASSERT_TRUE(store.Write("Mail", "c", "3"));
     ASSERT_TRUE(store.DeleteKey("Mail", "b"));
-    ASSERT_TRUE(store.Write("Mail", "d", "4"));
     tail = store.ReadSectionAfter("Mail", mark);
-    EXPECT_EQ(tail.added, (Pairs{{"c", "3"}, {"d", "4"}}));
-    EXPECT_EQ(tail.size, 3u);
+    EXPECT_EQ(tail.added, (Pairs{{"c", "3"}}));
+    EXPECT_FALSE(tail.sized);
     EXPECT_GT(tail.mark, mark);
+
+    // Another program's writes: the section's size comes along, and shows its deletion.
+    {
+        SqliteSettingsStore other(path);
+        ASSERT_TRUE(other.DeleteKey("Mail", "a"));
+        ASSERT_TRUE(other.Write("Mail", "d", "4"));
+    }
+    tail = store.ReadSectionAfter("Mail", tail.mark);
+    EXPECT_EQ(tail.added, (Pairs{{"d", "4"}}));
+    ASSERT_TRUE(tail.sized);
+    EXPECT_EQ(tail.size, 2u);
     EXPECT_TRUE(store.ReadSectionAfter("Mail", tail.mark).added.empty());
+    EXPECT_FALSE(store.ReadSectionAfter("Mail", tail.mark).sized);
 
     // A file that is not a database: not ok, and no pairs a caller could take for the section.
     const std::string garbage = dir + "/garbage.sqlite3";
