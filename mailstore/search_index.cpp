@@ -3,7 +3,7 @@
 #include "mailstore/html_text.h"
 #include "mailstore/message_store.h"
 #include "mailstore/mime_message.h"
-#include "mailstore/search_query.h"
+#include "mailstore/search_reader.h"
 #include "platform/paths.h"
 
 #include <glib.h>
@@ -30,8 +30,7 @@
 namespace tess {
 namespace {
 
-// Raised whenever the tables change: a database of another version is rebuilt.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = kMailSearchSchemaVersion;
 
 constexpr const char* kSchema =
     "CREATE TABLE files(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, size INTEGER NOT NULL, "
@@ -41,8 +40,7 @@ constexpr const char* kSchema =
 // Files per write transaction: large enough that a sync of tens of thousands is not held up by
 // commits, small enough that searches see it progress.
 constexpr int kBatchFiles = 256;
-// The search box waits at most this long for a lock; the worker, which blocks nobody, longer.
-constexpr int kReadBusyMs = 100;
+// The worker blocks nobody: it waits for another program's lock longer than a search does.
 constexpr int kWriteBusyMs = 5000;
 
 bool Damaged(int rc)
@@ -309,9 +307,7 @@ struct MailSearchIndex::State {
 
     // The caller's read connection.
     std::mutex readMutex;
-    sqlite3* reader = nullptr;
-    FileId readerOpenedAs;
-    Statement search;
+    std::optional<MailSearchReader> reader;
 
     void Run();
     void RunJob(const Job& job);
@@ -330,8 +326,6 @@ struct MailSearchIndex::State {
     int DoRemove(const std::string& name);
     bool NewerSyncQueued() const;
     std::unordered_set<std::string> QueuedAdds() const;
-
-    void CloseReader();
     // The worker waits for another program's lock, but not past its own stop.
     static int BusyWait(void* state, int count);
 };
@@ -363,6 +357,7 @@ MailSearchIndex::MailSearchIndex(std::string databasePath, std::string mailFolde
     state_->owner = this;
     state_->path = std::move(databasePath);
     state_->mailFolder = std::move(mailFolder);
+    state_->reader.emplace(state_->path);
     state_->worker = std::thread([state = state_.get()] { state->Run(); });
 }
 
@@ -374,8 +369,6 @@ MailSearchIndex::~MailSearchIndex()
     }
     state_->wake.notify_all();
     state_->worker.join();
-    std::lock_guard<std::mutex> lock(state_->readMutex);
-    state_->CloseReader();
 }
 
 void MailSearchIndex::Sync(std::vector<std::string> fileNames)
@@ -414,65 +407,8 @@ bool MailSearchIndex::Syncing() const
 
 std::optional<std::vector<std::string>> MailSearchIndex::Search(const std::string& typed)
 {
-    std::vector<std::string> names;
-    const std::string expression = SearchExpression(typed);
-    if (expression.empty())
-        return names;
-
-    State& s = *state_;
-    std::lock_guard<std::mutex> lock(s.readMutex);
-    const std::optional<FileId> current = FileIdOf(s.path);
-    if (!current) {
-        // Not created yet: nothing is indexed.
-        s.CloseReader();
-        return names;
-    }
-    if (s.reader && !(*current == s.readerOpenedAs))
-        s.CloseReader();  // recreated by the worker since
-    if (!s.reader) {
-        // Never created here: only the worker makes the database.
-        int rc = sqlite3_open_v2(s.path.c_str(), &s.reader, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK) {
-            s.CloseReader();
-            return std::nullopt;
-        }
-        sqlite3_busy_timeout(s.reader, kReadBusyMs);
-        s.readerOpenedAs = *current;
-        long long version = 0;
-        rc = IntPragma(s.reader, "PRAGMA user_version", version);
-        if (rc != SQLITE_OK) {
-            s.CloseReader();
-            return std::nullopt;
-        }
-        if (version != kSchemaVersion) {
-            // Being built or rebuilt by the worker.
-            s.CloseReader();
-            return names;
-        }
-        rc = s.search.Prepare(s.reader, "SELECT name FROM files WHERE id IN (SELECT rowid FROM mail WHERE mail MATCH ?1)");
-        if (rc != SQLITE_OK) {
-            s.CloseReader();
-            return std::nullopt;
-        }
-    }
-    s.search.Text(1, expression);
-    int rc;
-    while ((rc = s.search.Step()) == SQLITE_ROW)
-        names.push_back(s.search.ColumnText(0));
-    rc = s.search.Done(rc);
-    if (rc != SQLITE_OK) {
-        if (Damaged(rc))
-            s.CloseReader();
-        return std::nullopt;
-    }
-    return names;
-}
-
-void MailSearchIndex::State::CloseReader()
-{
-    search.Finalize();
-    sqlite3_close_v2(reader);
-    reader = nullptr;
+    std::lock_guard<std::mutex> lock(state_->readMutex);
+    return state_->reader->Search(typed);
 }
 
 void MailSearchIndex::State::Run()
@@ -854,3 +790,7 @@ std::string MailSearchDatabasePath(const std::string& mailFolder)
 }
 
 }  // namespace tess
+
+// Compiled here rather than with the library's other meta-object code, so that a program using
+// the search index alone does not pull in the mail windows.
+#include "moc_search_index.cpp"

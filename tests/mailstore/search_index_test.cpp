@@ -7,7 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSignalSpy>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,6 +24,43 @@ namespace tess {
 namespace {
 
 using Names = std::vector<std::string>;
+
+// The index's signals as the owner's thread receives them (queued from the worker).
+struct Signals {
+    explicit Signals(MailSearchIndex& index)
+    {
+        QObject::connect(&index, &MailSearchIndex::Progress, &receiver, [this](int done, int total) {
+            onOwnerThread = onOwnerThread && QThread::currentThread() == receiver.thread();
+            progress.emplace_back(done, total);
+        });
+        QObject::connect(&index, &MailSearchIndex::Unavailable, &receiver, [this](const QString& reason) {
+            onOwnerThread = onOwnerThread && QThread::currentThread() == receiver.thread();
+            unavailable.push_back(reason);
+        });
+    }
+    bool Finished() const
+    {
+        return std::any_of(progress.begin(), progress.end(), [](auto p) { return p.first == p.second; });
+    }
+    QObject receiver;
+    std::vector<std::pair<int, int>> progress;
+    QStringList unavailable;
+    bool onOwnerThread = true;
+};
+
+// Runs the event loop until check holds (the worker writes in the background), for at most two
+// minutes.
+bool Eventually(const std::function<bool()>& check)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!check()) {
+        if (timer.elapsed() > 120000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 const char* const kQuotedPrintable =
     "From: =?UTF-8?B?SsO2cmcgTcO8bGxlcg==?= <jm@example.org>\r\nTo: Ann <ann@example.org>\r\n"
@@ -75,31 +112,10 @@ protected:
 
     static void SyncAndWait(MailSearchIndex& index, Names names)
     {
-        QSignalSpy progress(&index, &MailSearchIndex::Progress);
+        Signals received(index);
         index.Sync(std::move(names));
-        QElapsedTimer timer;
-        timer.start();
-        for (int seen = 0;; ) {
-            for (; seen < progress.size(); ++seen) {
-                if (progress[seen][0].toInt() == progress[seen][1].toInt())
-                    return;
-            }
-            ASSERT_LT(timer.elapsed(), 120000) << "the sync did not finish";
-            progress.wait(100);
-        }
-    }
-
-    // Searches until check holds (the worker writes in the background), for at most a minute.
-    static bool Eventually(const std::function<bool()>& check)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!check()) {
-            if (timer.elapsed() > 60000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
+        ASSERT_TRUE(Eventually([&] { return received.Finished(); })) << "the sync did not finish";
+        EXPECT_TRUE(received.onOwnerThread);
     }
 
     static Names Sorted(std::optional<Names> names)
@@ -296,11 +312,11 @@ TEST_F(SearchIndexTest, RebuildsADeletedOrDamagedDatabase)
         }
         c.spoil(database_);
         MailSearchIndex index(database_, mail_);
-        QSignalSpy unavailable(&index, &MailSearchIndex::Unavailable);
+        Signals received(index);
         SyncAndWait(index, names);
         EXPECT_EQ(Sorted(index.Search("lighthouse")), Names{"b.txt"});
         EXPECT_EQ(Sorted(index.Search("fountain")), Names{"d.txt"});
-        EXPECT_EQ(unavailable.size(), 0);
+        EXPECT_TRUE(received.unavailable.isEmpty());
     }
 }
 
@@ -326,7 +342,7 @@ TEST_F(SearchIndexTest, MessageAddedDuringASyncIsFoundAfterIt)
                                 "\r\n\r\nA common paragraph of filler text.\r\n");
     }
     MailSearchIndex index(database_, mail_);
-    QSignalSpy progress(&index, &MailSearchIndex::Progress);
+    Signals received(index);
     index.Sync(names);
     EXPECT_TRUE(index.Syncing());
     Store("late.txt", kBase64);
@@ -339,13 +355,14 @@ TEST_F(SearchIndexTest, MessageAddedDuringASyncIsFoundAfterIt)
         return found && *found == Names{"late.txt"};
     }));
     EXPECT_FALSE(index.Syncing());
-    ASSERT_FALSE(progress.isEmpty());
-    EXPECT_EQ(progress.last()[0].toInt(), 3000);
-    EXPECT_EQ(progress.last()[1].toInt(), 3000);
+    ASSERT_TRUE(Eventually([&] { return received.Finished(); }));
+    EXPECT_EQ(received.progress.back(), std::make_pair(3000, 3000));
     EXPECT_EQ(index.Search("filler common")->size(), 3000u);
-    // Progress came in steps, each further than the one before.
-    for (int i = 1; i < progress.size(); ++i)
-        EXPECT_GT(progress[i][0].toInt(), progress[i - 1][0].toInt());
+    // Progress came in steps, each further than the one before, on the owner's thread.
+    EXPECT_GT(received.progress.size(), 2u);
+    for (std::size_t i = 1; i < received.progress.size(); ++i)
+        EXPECT_GT(received.progress[i].first, received.progress[i - 1].first);
+    EXPECT_TRUE(received.onOwnerThread);
 
     // A sync of a list made before the message was stored, with its Add behind it, keeps it.
     index.Sync(names);
@@ -372,14 +389,14 @@ TEST_F(SearchIndexTest, LockedDatabaseIsUnavailableWithoutHanging)
               SQLITE_OK);
 
     MailSearchIndex index(database_, mail_);
-    QSignalSpy unavailable(&index, &MailSearchIndex::Unavailable);
+    Signals received(index);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(index.Search("lighthouse"), std::nullopt);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
     // The worker waits longer, then says why; it never takes the database for damaged.
     index.Sync(names);
-    ASSERT_TRUE(unavailable.wait(30000));
-    EXPECT_TRUE(unavailable.first()[0].toString().contains(QStringLiteral("in use by another program")));
+    ASSERT_TRUE(Eventually([&] { return !received.unavailable.isEmpty(); }));
+    EXPECT_TRUE(received.unavailable.first().contains(QStringLiteral("in use by another program")));
 
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
@@ -389,10 +406,10 @@ TEST_F(SearchIndexTest, LockedDatabaseIsUnavailableWithoutHanging)
 TEST_F(SearchIndexTest, DatabaseThatCannotBeCreatedIsReported)
 {
     MailSearchIndex index(dir_.filePath(QStringLiteral("no/such/folder/search.sqlite3")).toStdString(), mail_);
-    QSignalSpy unavailable(&index, &MailSearchIndex::Unavailable);
+    Signals received(index);
     index.Sync(StoreSamples());
-    ASSERT_TRUE(unavailable.wait(10000));
-    EXPECT_TRUE(unavailable.first()[0].toString().contains(QStringLiteral("cannot be written")));
+    ASSERT_TRUE(Eventually([&] { return !received.unavailable.isEmpty(); }));
+    EXPECT_TRUE(received.unavailable.first().contains(QStringLiteral("cannot be written")));
     EXPECT_EQ(Sorted(index.Search("lighthouse")), Names{});
 }
 
