@@ -1,8 +1,10 @@
 #include "mailstore/search_query.h"
 
 #include <glib.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace tess {
@@ -13,25 +15,64 @@ enum class Field { Any, Sender, Subject };
 struct Word {
     Field field = Field::Any;
     std::string text;
+    bool cut = false;  // only its beginning is looked for
 };
 
-// A character the index's tokenizer (unicode61: letters, numbers, private use) keeps in a token.
-bool TokenCharacter(gunichar c)
-{
-    switch (g_unichar_type(c)) {
-    case G_UNICODE_LOWERCASE_LETTER:
-    case G_UNICODE_MODIFIER_LETTER:
-    case G_UNICODE_OTHER_LETTER:
-    case G_UNICODE_TITLECASE_LETTER:
-    case G_UNICODE_UPPERCASE_LETTER:
-    case G_UNICODE_DECIMAL_NUMBER:
-    case G_UNICODE_LETTER_NUMBER:
-    case G_UNICODE_OTHER_NUMBER:
-    case G_UNICODE_PRIVATE_USE:
-        return true;
-    default:
-        return false;
+// The index's own tokenizer (unicode61, remove_diacritics 2), asked whether a word holds a token
+// at all: a word that is punctuation to the index would be an empty phrase, which nothing matches.
+// Its Unicode tables are older than glib's, so only it can tell. Without it (no memory), every
+// word is kept.
+class IndexTokenizer {
+public:
+    IndexTokenizer()
+    {
+        if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK)
+            return;
+        fts5_api* api = nullptr;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT fts5(?1)", -1, &s, nullptr) == SQLITE_OK) {
+            sqlite3_bind_pointer(s, 1, &api, "fts5_api_ptr", nullptr);
+            sqlite3_step(s);
+        }
+        sqlite3_finalize(s);
+        void* context = nullptr;
+        const char* arguments[] = {"remove_diacritics", "2"};
+        if (api && api->xFindTokenizer(api, "unicode61", &context, &methods_) == SQLITE_OK &&
+            methods_.xCreate(context, arguments, 2, &tokenizer_) != SQLITE_OK)
+            tokenizer_ = nullptr;
     }
+    ~IndexTokenizer()
+    {
+        if (tokenizer_)
+            methods_.xDelete(tokenizer_);
+        sqlite3_close(db_);
+    }
+
+    bool HasToken(const std::string& word)
+    {
+        if (!tokenizer_)
+            return true;
+        std::lock_guard<std::mutex> lock(mutex_);
+        bool found = false;
+        methods_.xTokenize(tokenizer_, &found, FTS5_TOKENIZE_QUERY, word.data(), static_cast<int>(word.size()),
+                           [](void* found, int, const char*, int, int, int) {
+                               *static_cast<bool*>(found) = true;
+                               return SQLITE_DONE;  // one is enough
+                           });
+        return found;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    fts5_tokenizer methods_{};
+    Fts5Tokenizer* tokenizer_ = nullptr;
+    std::mutex mutex_;
+};
+
+bool HasToken(const std::string& word)
+{
+    static IndexTokenizer tokenizer;
+    return tokenizer.HasToken(word);
 }
 
 bool StartsWithNoCase(const std::string& text, const char* prefix)
@@ -82,15 +123,6 @@ std::string CutWord(const std::string& word)
     return word.substr(0, cut);
 }
 
-bool HasToken(const std::string& word)
-{
-    for (const char* p = word.c_str(); *p; p = g_utf8_next_char(p)) {
-        if (TokenCharacter(g_utf8_get_char(p)))
-            return true;
-    }
-    return false;
-}
-
 // An FTS5 string: in double quotes, a quote inside doubled.
 std::string Quoted(const std::string& word)
 {
@@ -119,7 +151,9 @@ std::string SearchExpression(const std::string& typed)
         } else {
             word.text = raw;
         }
+        const std::size_t length = word.text.size();
         word.text = CutWord(word.text);
+        word.cut = word.text.size() < length;
         if (!HasToken(word.text))
             continue;
         const bool repeated = std::any_of(words.begin(), words.end(), [&](const Word& other) {
@@ -141,7 +175,7 @@ std::string SearchExpression(const std::string& typed)
         else if (words[i].field == Field::Subject)
             expression += "subject : ";
         expression += Quoted(words[i].text);
-        if (i + 1 == words.size())
+        if (words[i].cut || i + 1 == words.size())
             expression += " *";
     }
     return expression;

@@ -14,9 +14,10 @@ inline constexpr std::size_t kSearchMaxWordBytes = 200;
 // "from:WORD" and "subject:WORD" (prefix in any case) limit that word to the sender or the
 // subject. The last word also matches as the beginning of a word, so that the list narrows while
 // one types. Every word is quoted, so that nothing typed is FTS5 syntax (quotes, stars, colons,
-// brackets, minus, AND/OR/NOT/NEAR are plain text); a word the index would hold no token of
-// (punctuation alone) is left out, as are repeated words. Bytes that are not UTF-8 separate
-// words. Empty when nothing is left to search for.
+// brackets, minus, AND/OR/NOT/NEAR are plain text); a word in which the index's tokenizer finds
+// no token (punctuation alone) is left out, as are repeated words. Bytes that are not UTF-8 separate
+// words. A word longer than kSearchMaxWordBytes is looked for by its beginning. Empty when nothing
+// is left to search for.
 std::string SearchExpression(const std::string& typed);
 
 }  // namespace tess
