@@ -321,7 +321,7 @@ struct MailSearchIndex::State {
     int Store(const std::string& name, const std::optional<Indexed>& existing, const FileStamp& stamp,
               const SearchDocument& document);
     int IndexFile(const std::string& name, const std::optional<Indexed>& existing);
-    int DoSync(const std::vector<std::string>& names, bool& finished);
+    int DoSync(const std::vector<std::string>& names);
     int DoAdd(const std::string& name);
     int DoRemove(const std::string& name);
     bool NewerSyncQueued() const;
@@ -437,11 +437,10 @@ void MailSearchIndex::State::RunJob(const Job& job)
     // A damaged database found in the middle of a job is recreated, and the job done once more.
     for (int attempt = 0; attempt < 2; ++attempt) {
         int rc = EnsureOpen();
-        bool finished = true;
         if (rc == SQLITE_OK) {
             switch (job.kind) {
             case JobKind::Sync:
-                rc = DoSync(job.names, finished);
+                rc = DoSync(job.names);
                 break;
             case JobKind::Add:
                 rc = DoAdd(job.names.front());
@@ -456,7 +455,7 @@ void MailSearchIndex::State::RunJob(const Job& job)
                 // The database was new: what earlier syncs indexed is indexed again.
                 refill = false;
                 const std::vector<std::string> names(known.begin(), known.end());
-                rc = DoSync(names, finished);
+                rc = DoSync(names);
             }
             if (rc == SQLITE_OK)
                 return;
@@ -664,9 +663,8 @@ std::unordered_set<std::string> MailSearchIndex::State::QueuedAdds() const
     return names;
 }
 
-int MailSearchIndex::State::DoSync(const std::vector<std::string>& names, bool& finished)
+int MailSearchIndex::State::DoSync(const std::vector<std::string>& names)
 {
-    finished = false;
     std::unordered_map<std::string, Indexed> indexed;
     int rc;
     while ((rc = allFiles.Step()) == SQLITE_ROW) {
@@ -730,7 +728,6 @@ int MailSearchIndex::State::DoSync(const std::vector<std::string>& names, bool& 
         rc = Exec("COMMIT");
     if (rc != SQLITE_OK)
         return rc;
-    finished = true;
     Q_EMIT owner->Progress(total, total);
     return SQLITE_OK;
 }

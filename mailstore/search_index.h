@@ -49,7 +49,7 @@ public:
     // File names of the indexed messages matching typed (see SearchExpression), in no particular
     // order; empty when typed holds nothing to search for or nothing is indexed yet. nullopt when
     // the index cannot be read (locked by another program, damaged): search is unavailable then.
-    // Waits at most about 100 ms for a lock.
+    // Waits at most about 100 ms for a lock (see MailSearchReader).
     std::optional<std::vector<std::string>> Search(const std::string& typed);
 
     bool Syncing() const;  // a sync runs or is queued
@@ -58,7 +58,8 @@ Q_SIGNALS:
     // From the worker, delivered on the owner's thread: how far a sync is (files checked of the
     // files named); done == total when it has finished.
     void Progress(int done, int total);
-    // The database could not be used or recreated; the reason in words a user can act on.
+    // The database could not be used or recreated (instead of the sync's last Progress); the
+    // reason in words a user can act on. The next job tries again.
     void Unavailable(const QString& reason);
 
 private:
