@@ -48,14 +48,14 @@ struct Signals {
     bool onOwnerThread = true;
 };
 
-// Runs the event loop until check holds (the worker writes in the background), for at most two
-// minutes.
+// Runs the event loop until check holds (the worker writes in the background), for at most a
+// minute.
 bool Eventually(const std::function<bool()>& check)
 {
     QElapsedTimer timer;
     timer.start();
     while (!check()) {
-        if (timer.elapsed() > 120000)
+        if (timer.elapsed() > 60000)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
@@ -320,7 +320,7 @@ TEST_F(SearchIndexTest, RebuildsADeletedOrDamagedDatabase)
     }
 }
 
-TEST_F(SearchIndexTest, DeletedWhileOpenIsRebuiltByTheNextSync)
+TEST_F(SearchIndexTest, DeletedWhileOpenIsRebuiltByTheNextJob)
 {
     MailSearchIndex index(database_, mail_);
     const Names names = StoreSamples();
@@ -331,6 +331,15 @@ TEST_F(SearchIndexTest, DeletedWhileOpenIsRebuiltByTheNextSync)
     EXPECT_EQ(Sorted(index.Search("lighthouse")), Names{});  // nothing indexed, not an error
     SyncAndWait(index, names);
     EXPECT_EQ(Sorted(index.Search("lighthouse")), Names{"b.txt"});
+
+    // Deleted again, then one message stored: the new database holds it and what the last sync
+    // named.
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::remove((database_ + suffix).c_str());
+    Store("e.txt", "From: Eve <eve@example.org>\r\nSubject: Kayak\r\n\r\nPaddles for the lighthouse trip.\r\n");
+    index.Add("e.txt");
+    EXPECT_TRUE(Eventually([&] { return Sorted(index.Search("lighthouse")) == Names{"b.txt", "e.txt"}; }));
+    EXPECT_EQ(Sorted(index.Search("fountain")), Names{"d.txt"});
 }
 
 TEST_F(SearchIndexTest, MessageAddedDuringASyncIsFoundAfterIt)
