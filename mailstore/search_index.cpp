@@ -32,10 +32,13 @@ namespace {
 
 constexpr int kSchemaVersion = kMailSearchSchemaVersion;
 
+// The index of two-character beginnings makes the search box's second keystroke as quick as the
+// later ones; longer beginnings are quick without one.
 constexpr const char* kSchema =
     "CREATE TABLE files(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, size INTEGER NOT NULL, "
     "mtime INTEGER NOT NULL);"
-    "CREATE VIRTUAL TABLE mail USING fts5(sender, subject, text, tokenize = 'unicode61 remove_diacritics 2');";
+    "CREATE VIRTUAL TABLE mail USING fts5(sender, subject, text, tokenize = 'unicode61 remove_diacritics 2', "
+    "prefix = '2');";
 
 // Files per write transaction: large enough that a sync of tens of thousands is not held up by
 // commits, small enough that searches see it progress.

@@ -16,12 +16,13 @@ struct Word {
     Field field = Field::Any;
     std::string text;
     bool cut = false;  // only its beginning is looked for
+    std::size_t lastToken = 0;  // characters
 };
 
-// The index's own tokenizer (unicode61, remove_diacritics 2), asked whether a word holds a token
-// at all: a word that is punctuation to the index would be an empty phrase, which nothing matches.
-// Its Unicode tables are older than glib's, so only it can tell. Without it (no memory), every
-// word is kept.
+// The index's own tokenizer (unicode61, remove_diacritics 2), asked for a word's last token: a
+// word that is punctuation to the index would be an empty phrase, which nothing matches. Its
+// Unicode tables are older than glib's, so only it can tell. Without it (no memory), every word
+// counts as one long token.
 class IndexTokenizer {
 public:
     IndexTokenizer()
@@ -48,18 +49,20 @@ public:
         sqlite3_close(db_);
     }
 
-    bool HasToken(const std::string& word)
+    // The characters of the word's last token; 0 when it has none.
+    std::size_t LastTokenLength(const std::string& word)
     {
         if (!tokenizer_)
-            return true;
+            return word.size();
         std::lock_guard<std::mutex> lock(mutex_);
-        bool found = false;
-        methods_.xTokenize(tokenizer_, &found, FTS5_TOKENIZE_QUERY, word.data(), static_cast<int>(word.size()),
-                           [](void* found, int, const char*, int, int, int) {
-                               *static_cast<bool*>(found) = true;
-                               return SQLITE_DONE;  // one is enough
+        std::size_t length = 0;
+        methods_.xTokenize(tokenizer_, &length, FTS5_TOKENIZE_QUERY, word.data(), static_cast<int>(word.size()),
+                           [](void* length, int, const char* token, int bytes, int, int) {
+                               *static_cast<std::size_t*>(length) =
+                                   static_cast<std::size_t>(g_utf8_strlen(token, bytes));
+                               return SQLITE_OK;
                            });
-        return found;
+        return length;
     }
 
 private:
@@ -69,10 +72,10 @@ private:
     std::mutex mutex_;
 };
 
-bool HasToken(const std::string& word)
+std::size_t LastTokenLength(const std::string& word)
 {
     static IndexTokenizer tokenizer;
-    return tokenizer.HasToken(word);
+    return tokenizer.LastTokenLength(word);
 }
 
 bool StartsWithNoCase(const std::string& text, const char* prefix)
@@ -154,7 +157,8 @@ std::string SearchExpression(const std::string& typed)
         const std::size_t length = word.text.size();
         word.text = CutWord(word.text);
         word.cut = word.text.size() < length;
-        if (!HasToken(word.text))
+        word.lastToken = LastTokenLength(word.text);
+        if (word.lastToken == 0)
             continue;
         const bool repeated = std::any_of(words.begin(), words.end(), [&](const Word& other) {
             return other.field == word.field && other.text == word.text;
@@ -175,7 +179,8 @@ std::string SearchExpression(const std::string& typed)
         else if (words[i].field == Field::Subject)
             expression += "subject : ";
         expression += Quoted(words[i].text);
-        if (words[i].cut || i + 1 == words.size())
+        const bool typing = i + 1 == words.size() && words[i].lastToken >= kSearchMinPrefix;
+        if (words[i].cut || typing)
             expression += " *";
     }
     return expression;

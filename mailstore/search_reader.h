@@ -9,7 +9,7 @@ namespace tess {
 
 // The mail search database's tables (written by MailSearchIndex): a database of another version
 // is rebuilt by the writer and found empty by a reader until then.
-inline constexpr int kMailSearchSchemaVersion = 1;
+inline constexpr int kMailSearchSchemaVersion = 2;
 
 // A read connection to a mail search database, for one thread. It is opened at the first search
 // and again after the writer has recreated the file; it never creates or changes the database.

@@ -203,6 +203,8 @@ TEST_F(SearchIndexTest, FindsMessagesByDecodedWords)
         {"quart", {"c.txt"}},                      // last word as a beginning
         {"quart report", {}},                      // ... only the last
         {"report quart", {"c.txt"}},
+        {"quarterly r", {}},                       // ... from its second character
+        {"quarterly re", {"c.txt"}},
         {"from:jm@exa", {"a.txt"}},
     };
     for (const auto& c : cases)
