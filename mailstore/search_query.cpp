@@ -144,6 +144,8 @@ std::string SearchExpression(const std::string& typed)
 {
     std::vector<Word> words;
     for (const std::string& raw : SplitWords(typed)) {
+        if (words.size() == kSearchMaxWords)
+            break;
         Word word;
         if (StartsWithNoCase(raw, "from:")) {
             word.field = Field::Sender;
@@ -165,8 +167,6 @@ std::string SearchExpression(const std::string& typed)
         });
         if (repeated)
             continue;
-        if (words.size() == kSearchMaxWords)
-            break;
         words.push_back(std::move(word));
     }
 
