@@ -3,8 +3,8 @@
 # the same run, the ratio, the goal, and peak memory. The full output of each benchmark is kept in
 # the log folder the table names.
 #   bench/report.sh [BUILD_DIR] [--quick]
-#     --quick   fewer rounds and 64 MB FTP and SFTP files instead of 512 MB (for a look, not for the
-#               record)
+#     --quick   fewer rounds, 64 MB FTP and SFTP files instead of 512 MB, and a mail search store of
+#               5,000 messages instead of 50,000 (for a look, not for the record)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$here/../build
@@ -16,17 +16,18 @@ for arg in "$@"; do
   esac
 done
 build=$(cd "$build" && pwd)
-for f in bench_like bench_mail_list bench_cipher bench_pop_retrieve ftp_transfer smtp_send startup_bare bench_mail_check; do
+for f in bench_like bench_mail_list bench_cipher bench_pop_retrieve ftp_transfer smtp_send startup_bare bench_mail_check \
+  mail_search_tool mail_search_query; do
   [ -x "$build/bench/$f" ] || { echo "report: $build/bench/$f is missing; build first" >&2; exit 1; }
 done
 
 logs=$(mktemp -d "${TMPDIR:-/tmp}/tess-bench.XXXXXX")
 if [ "$quick" -eq 1 ]; then
   startup_rounds=3; smtp_rounds=2; ftp_mb=64; ftp_rounds=1; gbench_time=0.2
-  check_rounds=1
+  check_rounds=1; search_rounds=3; search_count=5000
 else
   startup_rounds=11; smtp_rounds=9; ftp_mb=512; ftp_rounds=3; gbench_time=1
-  check_rounds=3
+  check_rounds=3; search_rounds=9; search_count=50000
 fi
 
 # run NAME COMMAND...: output to $logs/NAME.log, the process's peak memory (kB) to $logs/NAME.mem.
@@ -50,6 +51,7 @@ run ftp bash "$here/ftp_bench.sh" "$build" "$ftp_mb" "$ftp_rounds"
 run sftp bash "$here/sftp_bench.sh" "$build" "$ftp_mb" "$ftp_rounds"
 run startup bash "$here/startup_bench.sh" "$build" "$startup_rounds"
 run mail_check "$build/bench/bench_mail_check" "$check_rounds"
+run mail_search bash "$here/mail_search_bench.sh" "$build" "$search_rounds" "$search_count" 1
 [ -x "$build/bench/bench_reading_view" ] || { echo "report: $build/bench/bench_reading_view is missing; build first" >&2; exit 1; }
 run reading env QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 "$build/bench/bench_reading_view" "$startup_rounds"
 
@@ -150,6 +152,17 @@ extra_mb, extra = num(r"extra peak memory while the large one opens: (\d+) MB, (
 rows.append(("Reading view: message with a 10 MB attachment to page loaded (median)", f"{large:.0f} ms",
              f"10 KB message {small:.0f} ms", ratio, "≤ 1.5",
              f"{mem_mb('reading')} MB (process); extra {extra:.2f}× the message (goal ≤ 3)"))
+
+t = text("mail_search")
+count, mail_mb = num(r"index build of (\d+) messages \((\d+) MB\)", t)
+ob, om, osz = num(r"ours \(full sync\)\s+([\d.]+) s, peak memory (\d+) MB, index (\d+) MB", t)
+nb, nm, nsz = num(r"notmuch new\s+([\d.]+) s, peak memory (\d+) MB, index (\d+) MB", t)
+rows.append((f"Mail search index build, {count:,.0f} messages of 2-20 KB ({mail_mb:.0f} MB), index {osz:.0f} MB / "
+             f"{nsz:.0f} MB", f"{ob:.1f} s", f"notmuch new {nb:.1f} s", ob / nb, "≤ 1.5", f"{om:.0f} MB / {nm:.0f} MB"))
+(qs,), (qn,), (qi,) = (num(r"(?m)^  ours\s+([\d.]+) ms$", t), num(r"notmuch search --output=files\s+([\d.]+) ms", t),
+                       num(r"our query inside one process: ([\d.]+) ms", t))
+rows.append((f"Mail search for two words, a process each (median; the query alone {qi:.2f} ms)", f"{qs:.1f} ms",
+             f"notmuch search {qn:.1f} ms", qs / qn, "≤ 1.0", "—"))
 
 print("| Benchmark | Ours | Reference | Ratio | Goal | Peak memory (ours / reference) |")
 print("|---|---|---|---|---|---|")

@@ -5,6 +5,7 @@
 #include "mailstore/cipher.h"
 #include "mailstore/commercial.h"
 #include "mailstore/form7.h"
+#include "mailstore/html_text.h"
 #include "mailstore/link_check.h"
 #include "mailstore/mail_list.h"
 #include "mailstore/message_store.h"
@@ -22,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QDir>
 #include <QFileInfo>
-#include <QTextDocumentFragment>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWebEngineView>
@@ -42,17 +42,6 @@ std::string LowerAscii(std::string text)
             c = static_cast<char>(c - 'A' + 'a');
     }
     return text;
-}
-
-std::string HtmlToText(const std::string& html)
-{
-    // Pictures leave an object mark in the text; a quote has no use for it.
-    return QTextDocumentFragment::fromHtml(QString::fromUtf8(html))
-        .toPlainText()
-        .remove(QChar::ObjectReplacementCharacter)
-        .trimmed()
-        .toUtf8()
-        .toStdString();
 }
 
 // A message without MIME headers as the reading view shows it, for quoting: the stored file's

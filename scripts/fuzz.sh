@@ -33,7 +33,7 @@ cmake --build "$build" -j "${FUZZ_JOBS:-$(nproc)}" >/dev/null
 all_targets=(
   fuzz_index_key fuzz_queue_file fuzz_mailing_lists fuzz_ftp_listing fuzz_channel_offer
   fuzz_store_price fuzz_like fuzz_bookmarks fuzz_commercial fuzz_armour fuzz_armour_sealed
-  fuzz_reading_page fuzz_imap_response
+  fuzz_reading_page fuzz_imap_response fuzz_search_expression
 )
 read -r -a targets <<<"${FUZZ_TARGETS:-${all_targets[*]}}"
 
