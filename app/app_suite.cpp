@@ -5,6 +5,7 @@
 #include "compose/form2.h"
 #include "mailstore/mail_list.h"
 #include "mailstore/mail_reader.h"
+#include "mailstore/mail_search_bar.h"
 #include "retrieval/form10.h"
 #include "retrieval/form3.h"
 #include "shell/form1.h"
@@ -50,6 +51,7 @@ Form1& AppSuite::CreateMainWindow()
         form1_->SetPreferencesWindow(form4_.get());
         MailViewControls mailView;
         mailView.List1 = form1_->List1;
+        mailView.searchBar = form1_->mailSearch;
         mailView.Webster1 = form1_->Webster1;
         mailView.FileEntryBox = form1_->FileEntryBox;
         for (int i = 0; i < 4; ++i) {

@@ -1,12 +1,13 @@
-// Storing and listing mail: StoreMessage per message, and refreshing the mail list (the whole
-// "Mail" section read in order into the list and its hidden twin) at 1,000 and 10,000 entries.
-// The refresh should grow linearly: the report's BigO line fits the time per entry.
+// Storing and listing mail: StoreMessage per message, and filling the mail list as start-up does
+// (the whole "Mail" section read in order into the list's rows; files are read only for rows in
+// sight, and none is here) at 1,000 and 10,000 entries. The fill should grow linearly: the
+// report's BigO line fits the time per entry.
+#include "mailstore/mail_list.h"
 #include "mailstore/message_store.h"
 #include "platform/paths.h"
 #include "platform/sqlite_settings_store.h"
 
 #include <QApplication>
-#include <QListWidget>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -39,16 +40,12 @@ struct Index {
 void RefreshMailList(benchmark::State& state)
 {
     Index index(static_cast<int>(state.range(0)));
-    QListWidget list1;
-    std::vector<std::string> list2;
+    const std::string mail = index.dir.path().toStdString() + "/mail";
     for (auto _ : state) {
-        list1.clear();
-        list2.clear();
-        for (const auto& [key, value] : index.store->ReadSection("Mail")) {
-            list1.addItem(QString::fromUtf8(key));
-            list2.push_back(value);
-        }
-        benchmark::DoNotOptimize(list2.data());
+        tess::MailList list;
+        list.SetSource(index.store.get(), mail);
+        list.Refresh();
+        benchmark::DoNotOptimize(list.count());
     }
     state.SetComplexityN(state.range(0));
 }

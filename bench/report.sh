@@ -17,17 +17,17 @@ for arg in "$@"; do
 done
 build=$(cd "$build" && pwd)
 for f in bench_like bench_mail_list bench_cipher bench_pop_retrieve ftp_transfer smtp_send startup_bare bench_mail_check \
-  mail_search_tool mail_search_query; do
+  mail_search_tool mail_search_query bench_mail_store; do
   [ -x "$build/bench/$f" ] || { echo "report: $build/bench/$f is missing; build first" >&2; exit 1; }
 done
 
 logs=$(mktemp -d "${TMPDIR:-/tmp}/tess-bench.XXXXXX")
 if [ "$quick" -eq 1 ]; then
   startup_rounds=3; smtp_rounds=2; ftp_mb=64; ftp_rounds=1; gbench_time=0.2
-  check_rounds=1; search_rounds=3; search_count=5000
+  check_rounds=1; search_rounds=3; search_count=5000; store_rounds=5; store_startup_rounds=3
 else
   startup_rounds=11; smtp_rounds=9; ftp_mb=512; ftp_rounds=3; gbench_time=1
-  check_rounds=3; search_rounds=9; search_count=50000
+  check_rounds=3; search_rounds=9; search_count=50000; store_rounds=15; store_startup_rounds=7
 fi
 
 # run NAME COMMAND...: output to $logs/NAME.log, the process's peak memory (kB) to $logs/NAME.mem.
@@ -52,6 +52,8 @@ run sftp bash "$here/sftp_bench.sh" "$build" "$ftp_mb" "$ftp_rounds"
 run startup bash "$here/startup_bench.sh" "$build" "$startup_rounds"
 run mail_check "$build/bench/bench_mail_check" "$check_rounds"
 run mail_search bash "$here/mail_search_bench.sh" "$build" "$search_rounds" "$search_count" 1
+run mail_store "$build/bench/bench_mail_store" "$store_rounds"
+run startup_store bash "$here/startup_store_bench.sh" "$build" "$store_startup_rounds"
 [ -x "$build/bench/bench_reading_view" ] || { echo "report: $build/bench/bench_reading_view is missing; build first" >&2; exit 1; }
 run reading env QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 "$build/bench/bench_reading_view" "$startup_rounds"
 
@@ -124,7 +126,7 @@ for kind in ("get", "put"):
 g = gbench("mail_list")
 one, ten = g["RefreshMailList/1000"], g["RefreshMailList/10000"]
 unit = one["time_unit"]
-rows.append(("Mail list refresh, 10,000 entries", f"{ten['real_time']:.2f} {unit}",
+rows.append(("Mail list filled at start-up, 10,000 entries", f"{ten['real_time']:.2f} {unit}",
              f"1,000 entries × 10 = {one['real_time'] * 10:.2f} {unit}", ten["real_time"] / (one["real_time"] * 10),
              "≈ 1 (linear)", f"{mem_mb('mail_list')} MB (process)"))
 
@@ -146,6 +148,21 @@ for label in ("1000 messages of 2-20 KB", "50 messages of 1 MB"):
                             r"[\d.]+ \(goal <= 1.30\), best of (\d+)", t)
     rows.append((f"IMAP check of {label.replace('1000', '1,000')}, STARTTLS (best of {rounds:.0f})", f"{ours:.2f} s",
                  f"mbsync {ref:.2f} s", ours / ref, "≤ 1.3", f"{mem_mb('mail_check')} MB (process)"))
+t = text("startup_store")
+f, e = num(r"with \d+ stored messages\s+(\d+) ms", t)[0], num(r"with an empty store\s+(\d+) ms", t)[0]
+rows.append(("Start-up with 50,000 stored messages (median)", f"{f:.0f} ms", f"empty store {e:.0f} ms", f / e, "≤ 1.1",
+             "—"))
+t = text("mail_store")
+dl, ds = num(r"delete of one message, list updated: of 50,000 ([\d.]+) ms\s+of 1,000 ([\d.]+) ms", t)
+rows.append(("Delete of one message from a list of 50,000 (median)", f"{dl:.2f} ms", f"list of 1,000 {ds:.2f} ms",
+             dl / ds, "≤ 1.1", f"{mem_mb('mail_store')} MB (process)"))
+sl, ss = num(r"one stored message to its row: among 50,000 ([\d.]+) ms\s+among 1,000 ([\d.]+) ms", t)
+rows.append(("One stored message to its row among 50,000 (median)", f"{sl:.2f} ms", f"among 1,000 {ss:.2f} ms",
+             sl / ss, "—", f"{mem_mb('mail_store')} MB (process)"))
+cf, ce, cr = num(r"check of 100 new messages: into 50,000 ([\d.]+) s\s+into none ([\d.]+) s\s+ratio: [\d.]+ "
+                 r"\(goal <= 1.10\), best of (\d+)", t)
+rows.append((f"Check of 100 new messages into 50,000 kept (best of {cr:.0f})", f"{cf:.3f} s", f"into none {ce:.3f} s",
+             cf / ce, "≤ 1.1", f"{mem_mb('mail_store')} MB (process)"))
 t = text("reading")
 small, large, ratio = num(r"10 KB message (\d+) ms, 10 MB attachment (\d+) ms, ratio ([\d.]+)", t)
 extra_mb, extra = num(r"extra peak memory while the large one opens: (\d+) MB, ([\d.]+) x", t)

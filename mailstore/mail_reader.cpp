@@ -284,8 +284,11 @@ void MailReader::ShowBrowserView(bool hideList)
         c_.icons[i]->hide();
         c_.captions[i]->hide();
     }
-    if (hideList)
+    if (hideList) {
         c_.List1->hide();
+        if (c_.searchBar)
+            c_.searchBar->hide();
+    }
 }
 
 void MailReader::OpenClicked()

@@ -33,6 +33,7 @@ bool RemotePicturesRemembered(SettingsStore& settings, const std::string& addres
 // The main window's controls the mail view's commands work on.
 struct MailViewControls {
     MailList* List1 = nullptr;  // the mail list
+    QWidget* searchBar = nullptr;  // the search box over it (hidden with the list); may be null
     Webster* Webster1 = nullptr;               // the browser view
     QLineEdit* FileEntryBox = nullptr;         // the address box
     QWidget* icons[4] = {};     // open, reply, forward, delete (clicked() signals)

@@ -430,6 +430,8 @@ void MailSearchIndex::State::Run()
         if (job.kind == JobKind::Sync) {
             std::lock_guard<std::mutex> lock(mutex);
             --syncs;
+        } else if (!stopping) {
+            Q_EMIT owner->Updated();
         }
     }
     CloseWriter();

@@ -58,6 +58,8 @@ Q_SIGNALS:
     // From the worker, delivered on the owner's thread: how far a sync is (files checked of the
     // files named); done == total when it has finished.
     void Progress(int done, int total);
+    // A single message was added or removed (a search under way may find more or less now).
+    void Updated();
     // The database could not be used or recreated (instead of the sync's last Progress); the
     // reason in words a user can act on. The next job tries again.
     void Unavailable(const QString& reason);

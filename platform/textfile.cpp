@@ -240,8 +240,16 @@ std::string FreeFileName(const std::string& path)
         !EntryExists(stem + "-" + std::to_string(last + 1) + ext))
         return remember(last + 1);
 
-    // The numbers taken, from one reading of the folder: one look-up per number tried would cost
-    // as much again for every file of the same name.
+    // A name taken by an older file or two (time-based names come round again in a folder kept
+    // for years): a few look-ups find the free number without reading a long folder.
+    constexpr unsigned long kLookUps = 16;
+    for (unsigned long n = 1; n <= kLookUps; ++n) {
+        if (!EntryExists(stem + "-" + std::to_string(n) + ext))
+            return remember(n);
+    }
+
+    // Many of the same name: the numbers taken, from one reading of the folder (one look-up per
+    // number tried would cost as much again for every file of the same name).
     std::set<unsigned long> taken;
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const std::string prefix = stem.substr(nameStart) + "-";

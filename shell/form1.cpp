@@ -4,6 +4,7 @@
 #include "components/host_lookup.h"
 #include "components/webster.h"
 #include "mailstore/mail_list.h"
+#include "mailstore/mail_search_bar.h"
 #include "mailstore/mime_message.h"
 #include "platform/credential_store.h"
 #include "platform/dialogs.h"
@@ -169,9 +170,12 @@ void Form1::BuildControls()
     Command2 = new QPushButton(client_);
     Command2->setFocusPolicy(Qt::NoFocus);
 
+    const std::string mailFolder = AppendName(suite_.platform().appFolder, "mail");
     List1 = new MailList(client_);
-    List1->SetSource(&suite_.platform().settings, AppendName(suite_.platform().appFolder, "mail"));
+    List1->SetSource(&suite_.platform().settings, mailFolder);
     List1->hide();
+    mailSearch = new MailSearchBar(*List1, mailFolder, std::string(), client_);
+    mailSearch->hide();
 
     Label5 = new QLabel(client_);
     Label5->setAlignment(Qt::AlignCenter);
@@ -331,6 +335,11 @@ void Form1::BuildMenus()
     key({QKeySequence(Qt::ALT | Qt::Key_Right)}, [this] { Webster1->GoForward(); });
     key({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}, [this] { Webster1->Reload(); });
     key({QKeySequence(Qt::Key_Escape)}, &Form1::StopIconClicked);
+    // Find, in the mail view: the search box over the list.
+    key({QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] {
+        if (MailViewShown())
+            mailSearch->FocusBox();
+    });
     key({QKeySequence(Qt::CTRL | Qt::Key_L)}, [this] {
         FileEntryBox->setFocus(Qt::ShortcutFocusReason);
         FileEntryBox->selectAll();
@@ -515,6 +524,10 @@ void Form1::ToggleMailView()
     view->setVisible(view->isHidden());
     const bool mailView = view->isHidden();
     List1->setVisible(mailView);
+    mailSearch->setVisible(mailView);
+    // The search index is brought up to date once the mail view is first wanted, not at start-up.
+    if (mailView)
+        mailSearch->Start();
     for (int i = 0; i < 4; ++i) {
         MailViewIcon(i)->setVisible(mailView);
         MailViewCaption(i)->setVisible(mailView);
@@ -1068,6 +1081,7 @@ void Form1::LayOut()
     Place(Label5, l.titleLine);
 
     Place(List1, l.mailList);
+    Place(mailSearch, l.searchBox);
     Place(open_pic, l.openPic);
     Place(open_txt, l.openCaption);
     Place(reply_pic, l.replyPic);

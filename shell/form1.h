@@ -20,6 +20,7 @@ class Form9;
 class HostLookup;
 class IconButton;
 class MailList;
+class MailSearchBar;
 class Suite;
 class Webster;
 class WindowKeys;
@@ -108,6 +109,7 @@ public:
     QLabel* Label5 = nullptr;
     QLineEdit* FileEntryBox = nullptr;
     MailList* List1 = nullptr;  // the mail list
+    MailSearchBar* mailSearch = nullptr;  // the search box over it
     QTimer* Timer7 = nullptr;
     QTimer* Timer4 = nullptr;
     QTimer* Timer2 = nullptr;  // voice chat keys
