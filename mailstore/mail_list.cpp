@@ -297,23 +297,45 @@ void MailList::Apply(const SettingsStore::SectionTail& tail)
 
 void MailList::Load()
 {
-    if (settings_)
-        Apply(settings_->ReadSectionAfter(kMailIndexSection, 0));
+    if (!settings_)
+        return;
+    const SettingsStore::SectionTail whole = settings_->ReadSectionAfter(kMailIndexSection, 0);
+    loaded_ = loaded_ || whole.ok;
+    Apply(whole);
+}
+
+void MailList::EnsureLoaded() const
+{
+    // The rows are what the index holds whoever asks first: reading them is not a change a
+    // caller sees.
+    if (!loaded_)
+        const_cast<MailList*>(this)->Load();
+}
+
+void MailList::showEvent(QShowEvent* event)
+{
+    EnsureLoaded();
+    QTableView::showEvent(event);
 }
 
 void MailList::Refresh()
 {
+    // Not read yet: the first reading takes in whatever was written meanwhile.
+    if (!loaded_)
+        return;
     if (settings_)
         Apply(settings_->ReadSectionAfter(kMailIndexSection, mark_));
 }
 
 int MailList::count() const
 {
+    EnsureLoaded();
     return model()->rowCount();
 }
 
 int MailList::SourceRow(int row) const
 {
+    EnsureLoaded();
     if (row < 0 || row >= count())
         return -1;
     return narrowedTo_ ? shown_->mapToSource(shown_->index(row, 0)).row() : row;
@@ -321,12 +343,14 @@ int MailList::SourceRow(int row) const
 
 int MailList::currentRow() const
 {
+    EnsureLoaded();
     const QModelIndex index = currentIndex();
     return index.isValid() ? index.row() : -1;
 }
 
 void MailList::setCurrentRow(int row)
 {
+    EnsureLoaded();
     if (row < 0 || row >= count()) {
         setCurrentIndex(QModelIndex());
         return;
@@ -336,6 +360,7 @@ void MailList::setCurrentRow(int row)
 
 bool MailList::RowSelected() const
 {
+    EnsureLoaded();
     const QModelIndex index = currentIndex();
     return index.isValid() && selectionModel()->isSelected(index);
 }
@@ -377,6 +402,7 @@ void MailList::RemoveRow(int row)
 
 void MailList::Narrow(std::optional<std::unordered_set<std::string>> files)
 {
+    EnsureLoaded();
     const std::string current = RowSelected() ? FileAt(currentRow()) : std::string();
     const bool was = narrowedTo_.has_value();
     narrowedTo_ = std::move(files);
@@ -396,6 +422,7 @@ void MailList::Narrow(std::optional<std::unordered_set<std::string>> files)
 
 std::vector<std::string> MailList::AllFiles() const
 {
+    EnsureLoaded();
     std::vector<std::string> files;
     files.reserve(static_cast<std::size_t>(model_->Count()));
     for (int row = 0; row < model_->Count(); ++row)
@@ -405,6 +432,7 @@ std::vector<std::string> MailList::AllFiles() const
 
 void MailList::ShowNewest()
 {
+    EnsureLoaded();
     if (count() > 0)
         scrollTo(model()->index(count() - 1, 0));
 }

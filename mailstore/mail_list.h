@@ -71,11 +71,14 @@ public:
     explicit MailList(QWidget* parent = nullptr);
     ~MailList() override;
 
-    // Where the rows come from. Load reads the whole section; Refresh only what was written since
-    // (or the whole section when entries went that this list did not remove).
+    // Where the rows come from. The whole section is read once, when the list is first shown or
+    // asked about (or Load is called), so that start-up does not wait for a long index; Refresh
+    // then reads only what was written since (or the whole section when entries went that this
+    // list did not remove).
     void SetSource(SettingsStore* settings, std::string mailFolder);
     void Load();
     void Refresh();
+    bool Loaded() const { return loaded_; }
 
     int count() const;
     int currentRow() const;
@@ -97,7 +100,16 @@ public:
     // Scrolls the last row into sight.
     void ShowNewest();
 
-    MailListModel& Model() { return *model_; }
+    MailListModel& Model()
+    {
+        EnsureLoaded();
+        return *model_;
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+public:
 
 Q_SIGNALS:
     // A row was double-clicked or Enter was pressed on it.
@@ -116,6 +128,9 @@ private:
     QSortFilterProxyModel* shown_ = nullptr;
     std::optional<std::unordered_set<std::string>> narrowedTo_;
     long long mark_ = 0;
+    bool loaded_ = false;
+    // Reads the section the first time the rows are wanted.
+    void EnsureLoaded() const;
 };
 
 }  // namespace tess

@@ -58,6 +58,8 @@ void MailSearchBar::Start()
 {
     if (index_)
         return;
+    // The list's rows first: reading them tells of every file, which the sync below covers.
+    std::vector<std::string> files = list_.AllFiles();
     const std::string path = databasePath_.empty() ? MailSearchDatabasePath(mailFolder_) : databasePath_;
     index_ = std::make_unique<MailSearchIndex>(path, mailFolder_);
     connect(index_.get(), &MailSearchIndex::Progress, this, [this](int done, int total) {
@@ -78,7 +80,7 @@ void MailSearchBar::Start()
         if (!box_->text().isEmpty() && !typing_->isActive())
             typing_->start();
     });
-    index_->Sync(list_.AllFiles());
+    index_->Sync(std::move(files));
 }
 
 void MailSearchBar::FocusBox()

@@ -510,6 +510,7 @@ void Form1::LoadSettings()
 void Form1::RefreshMailList()
 {
     // Only what the index gained since the last look is read; rows are decoded when first shown.
+    // At start-up the list is read once the start page is up (or when it is first wanted).
     List1->Refresh();
 }
 
@@ -595,9 +596,13 @@ void Form1::ReadSavedPasswordOnce()
 
 void Form1::OnPageLoaded(const std::string& address)
 {
-    // After the first page has painted: the keyring may take its time.
+    // After the first page has painted: the keyring may take its time, and the mail list of a
+    // long index is read.
     if (!savedPasswordRead_) {
         QTimer::singleShot(0, this, &Form1::ReadSavedPasswordOnce);
+    }
+    if (!List1->Loaded()) {
+        QTimer::singleShot(0, List1, &MailList::Load);
     }
     StopLoadIndicator();
     Timer7->stop();

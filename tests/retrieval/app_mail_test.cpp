@@ -143,6 +143,8 @@ TEST_F(AppMailTest, MailListRebuildsAreSpacedDuringACheck)
                      clock_.now);
         suite_->RefreshMailList();
     };
+    // The list has been read (the mail view shown once), so that each refresh shows on its own.
+    ASSERT_EQ(main.List1->count(), 0);
 
     suite_->GetmailBtn();
     QPointer<Form3> check = OpenChecks().at(0);

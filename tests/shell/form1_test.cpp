@@ -222,6 +222,20 @@ TEST_F(MainWindowTest, MailListIsFilledInOrderOfFirstWriting)
     EXPECT_EQ(form.List1->KeyAt(0), "Zed <z@example.org>  Last");
 }
 
+// A long index is read after the start page has come, not before it: start-up does not wait.
+TEST_F(MainWindowTest, MailListIsReadOnceTheStartPageIsUp)
+{
+    Settings().Write("Mail", "Amy....First", "m1.htm");
+    Form1& form = Start();
+    EXPECT_FALSE(form.List1->Loaded());
+    Settings().Write("Mail", "Bo....Second", "m2.htm");
+    form.RefreshMailList();
+    StartPageShown();
+    QApplication::processEvents();
+    ASSERT_TRUE(form.List1->Loaded());
+    EXPECT_EQ(form.List1->AllFiles(), (std::vector<std::string>{"m1.htm", "m2.htm"}));
+}
+
 TEST_F(MainWindowTest, MailListRowsAreDecodedFromTheirFiles)
 {
     const std::string mail = appFolder_ + "/mail";
