@@ -109,13 +109,18 @@ QVariant MailListModel::headerData(int section, Qt::Orientation orientation, int
     return section == 0 ? QStringLiteral("Message") : QStringLiteral("Date");
 }
 
-void MailListModel::Append(const SettingsStore::Pairs& entries)
+void MailListModel::Append(SettingsStore::Pairs entries)
 {
     if (entries.empty())
         return;
     beginInsertRows(QModelIndex(), Count(), Count() + static_cast<int>(entries.size()) - 1);
-    for (const auto& [key, file] : entries)
-        rows_.push_back(NewRow(key, file));
+    rows_.reserve(rows_.size() + entries.size());
+    for (auto& [key, file] : entries) {
+        auto row = std::make_unique<Row>();
+        row->key = std::move(key);
+        row->file = std::move(file);
+        rows_.push_back(std::move(row));
+    }
     endInsertRows();
 }
 
@@ -256,10 +261,22 @@ void MailList::SetSource(SettingsStore* settings, std::string mailFolder)
     model_->SetMailFolder(std::move(mailFolder));
 }
 
-void MailList::Apply(const SettingsStore::SectionTail& tail)
+void MailList::Apply(SettingsStore::SectionTail tail)
 {
     if (!tail.ok)
         return;  // a store that cannot be read now leaves the list as it is
+    if (tail.whole && model_->Count() == 0) {
+        // The first reading: every entry is a new row, nothing to compare.
+        std::vector<std::string> files;
+        files.reserve(tail.added.size());
+        for (const auto& entry : tail.added)
+            files.push_back(entry.second);
+        model_->Append(std::move(tail.added));
+        mark_ = tail.mark;
+        if (!files.empty())
+            Q_EMIT FilesAdded(files);
+        return;
+    }
     std::vector<std::string> before;
     if (tail.whole || (tail.sized && static_cast<std::size_t>(model_->Count()) + tail.added.size() != tail.size)) {
         // Entries went that this list did not take out (another program, or a key written again):
@@ -299,9 +316,9 @@ void MailList::Load()
 {
     if (!settings_)
         return;
-    const SettingsStore::SectionTail whole = settings_->ReadSectionAfter(kMailIndexSection, 0);
+    SettingsStore::SectionTail whole = settings_->ReadSectionAfter(kMailIndexSection, 0);
     loaded_ = loaded_ || whole.ok;
-    Apply(whole);
+    Apply(std::move(whole));
 }
 
 void MailList::EnsureLoaded() const

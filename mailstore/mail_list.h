@@ -29,7 +29,7 @@ public:
     // entry is unchanged stay as they are, with what was read of their files.
     void Sync(const SettingsStore::Pairs& entries);
     // Entries first written after those the rows hold, added at the end.
-    void Append(const SettingsStore::Pairs& entries);
+    void Append(SettingsStore::Pairs entries);
     void RemoveRowAt(int row);
 
     const std::string& KeyAt(int row) const { return rows_[static_cast<std::size_t>(row)]->key; }
@@ -121,7 +121,7 @@ Q_SIGNALS:
 private:
     int SourceRow(int row) const;
     void SetUpColumns();
-    void Apply(const SettingsStore::SectionTail& tail);
+    void Apply(SettingsStore::SectionTail tail);
 
     SettingsStore* settings_ = nullptr;
     MailListModel* model_ = nullptr;

@@ -26,6 +26,9 @@ tests+=(mailstore_reading_view mailstore_reading_view mailstore_reading_view)
 pictures+=(reading-view mail-list-decoded reading-view-forged)
 tests+=(shell_preferences_shot)
 pictures+=(preferences)
+# The mail view with its dates, and a search under way, from one test.
+tests+=(shell_mail_view_shot shell_mail_view_shot)
+pictures+=(mail-view mail-search)
 # The FTP test's third picture: the window logged on by SFTP.
 tests+=(e2e_ftp_shot)
 pictures+=(ftp-sftp)
