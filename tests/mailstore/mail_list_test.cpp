@@ -57,7 +57,8 @@ protected:
                                      "\r\nDate: Mon, 14 Dec 2026 " + std::to_string(10 + next_ % 12) +
                                      ":05:00 +0000\r\n\r\nBody " + std::to_string(next_) + "\r\n";
             ++next_;
-            names.push_back(StoreMessage(*suite_.settings, suite_.mailFolder, text, suite_.clock.now));
+            // Not flushed one by one: thousands of messages, and no crash to survive here.
+            names.push_back(StoreMessage(*suite_.settings, suite_.mailFolder, text, suite_.clock.now, FileFlush::Later));
             EXPECT_FALSE(names.back().empty());
         }
         return names;
