@@ -3,7 +3,7 @@
 #include "components/component_factory.h"
 #include "components/webengine_webster.h"
 #include "components/webster.h"
-#include "shell/main_layout.h"
+#include "platform/twips.h"
 #include "suite/suite.h"
 
 #include <QEvent>

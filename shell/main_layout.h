@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/twips.h"
+
 namespace tess {
 
 // A control's place in twips, relative to the window's client area.
@@ -26,11 +28,5 @@ struct MainLayout {
 };
 
 MainLayout ComputeMainLayout(int w, int h, int t);
-
-// Twips to screen pixels at 15 twips a pixel.
-constexpr int TwipsToPixels(int twips)
-{
-    return twips / 15;
-}
 
 }  // namespace tess
