@@ -7,11 +7,7 @@
 // messages on the server (as mbsync pulls), each round into a fresh folder. Prints the best time
 // of each and their ratio (goal: at most 1.3).
 //   bench_mail_check [ROUNDS]
-#include "components/curl_imap_control.h"
-#include "components/curl_pop_control.h"
-#include "retrieval/form3.h"
-#include "tests/mailstore/mail_suite.h"
-#include "tests/servers/dovecot_server.h"
+#include "bench/check_cycle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,12 +33,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-class CurlPopFactory : public tess::FakeComponentFactory {
-public:
-    std::unique_ptr<tess::PopControl> CreatePop() override { return std::make_unique<tess::CurlPopControl>(); }
-    std::unique_ptr<tess::PopControl> CreateImap() override { return std::make_unique<tess::CurlImapControl>(); }
-};
 
 std::vector<std::string> Mailbox(int count, std::size_t smallest, std::size_t largest)
 {
@@ -77,27 +67,10 @@ std::size_t FilesIn(const std::string& folder)
 // One check cycle into a fresh application folder; -1 when it did not store every message.
 double OurCheck(const tess::DovecotServer& server, std::size_t expected, bool imap)
 {
-    CurlPopFactory factory;
+    bench::CurlPopFactory factory;
     tess::MailSuite suite(&factory);
-    suite.live.smtp = "localhost";
-    suite.live.user = server.User();
-    suite.live.popPort = std::to_string(imap ? server.ImapPort() : server.Pop3Port());
-    suite.live.mailProtocol = imap ? tess::kImapProtocol : tess::kPop3Protocol;
-    suite.live.leaveOnServer = imap;
-    suite.password = server.Password();
-    suite.settings->Write("Settings", "Smtp", "localhost");
-    suite.settings->Write("Settings", "MailCaFile", server.CaFile());
-    tess::Form3 form(suite);
-    factory.lookups.back()->addresses = {{"localhost", "127.0.0.1"}};
-    QEventLoop loop;
-    QObject::connect(&form, &tess::Form3::Finished, &loop, &QEventLoop::quit);
-    form.Open();
-    form.Timer3->stop();
-    const auto start = Clock::now();
-    form.Timer3Tick();
-    if (!form.Closed())
-        loop.exec();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    bench::UseDovecot(suite, server, imap);
+    const double seconds = bench::TimedCheck(suite, factory);
     const bool whole = FilesIn(suite.mailFolder) == expected && suite.dialogs.Messages().size() == 1;
     return whole ? seconds : -1;
 }

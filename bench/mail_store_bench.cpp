@@ -7,15 +7,12 @@
 //   bench_mail_store [ROUNDS]
 // For bench/startup_store_bench.sh, the generated store alone:
 //   bench_mail_store --fill SETTINGS_FILE MAIL_FOLDER COUNT
-#include "components/curl_pop_control.h"
+#include "bench/check_cycle.h"
 #include "mailstore/mail_list.h"
 #include "mailstore/mail_reader.h"
 #include "mailstore/message_store.h"
 #include "platform/paths.h"
 #include "platform/sqlite_settings_store.h"
-#include "retrieval/form3.h"
-#include "tests/mailstore/mail_suite.h"
-#include "tests/servers/dovecot_server.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -142,11 +139,6 @@ struct ListOnStore {
     int added = 1000000;
 };
 
-class CurlPopFactory : public tess::FakeComponentFactory {
-public:
-    std::unique_ptr<tess::PopControl> CreatePop() override { return std::make_unique<tess::CurlPopControl>(); }
-};
-
 // The suite of the check with the main window's mail list: refreshed at most four times a second
 // during the check and once at its end, as the main window does.
 class ListSuite : public tess::MailSuite {
@@ -192,12 +184,7 @@ struct CheckIntoStore {
         , kept(kept)
     {
         Fill(*suite.settings, suite.mailFolder, kept);
-        suite.live.smtp = "localhost";
-        suite.live.user = server.User();
-        suite.live.popPort = std::to_string(server.Pop3Port());
-        suite.password = server.Password();
-        suite.settings->Write("Settings", "Smtp", "localhost");
-        suite.settings->Write("Settings", "MailCaFile", server.CaFile());
+        bench::UseDovecot(suite, server, false);
         suite.list.Refresh();
         QApplication::processEvents();
     }
@@ -207,19 +194,10 @@ struct CheckIntoStore {
     {
         for (int n = 0; n < 100; ++n)
             server.AddMessage(Message(rng, 2000000 + n));
-        tess::Form3 form(suite);
-        factory.lookups.back()->addresses = {{"localhost", "127.0.0.1"}};
-        QEventLoop loop;
-        QObject::connect(&form, &tess::Form3::Finished, &loop, &QEventLoop::quit);
-        form.Open();
-        form.Timer3->stop();
-        const auto start = Clock::now();
-        form.Timer3Tick();
-        if (!form.Closed())
-            loop.exec();
-        suite.CheckEnded();
-        QApplication::processEvents();
-        const double seconds = Ms(start) / 1000;
+        const double seconds = bench::TimedCheck(suite, factory, [this] {
+            suite.CheckEnded();
+            QApplication::processEvents();
+        });
         const bool whole = suite.list.count() == kept + 100 && server.Messages().empty();
         // Back to the store as it was: the new rows out of the list, the index and the folder.
         while (suite.list.count() > kept) {
@@ -232,7 +210,7 @@ struct CheckIntoStore {
         return whole ? seconds : -1;
     }
 
-    CurlPopFactory factory;
+    bench::CurlPopFactory factory;
     ListSuite suite;
     int kept;
 };
