@@ -2,19 +2,19 @@
 
 #include "components/webster.h"
 #include "platform/platform.h"
-#include "compose/form2.h"
+#include "compose/write_mail_window.h"
 #include "mailstore/mail_list.h"
 #include "mailstore/mail_reader.h"
 #include "mailstore/mail_search_bar.h"
-#include "retrieval/form10.h"
-#include "retrieval/form3.h"
-#include "shell/form1.h"
-#include "shell/form8.h"
-#include "shell/form4.h"
-#include "channels/clicker.h"
-#include "channels/form11.h"
-#include "ftp/ftpform.h"
-#include "store/bank1.h"
+#include "retrieval/sorting_rules_window.h"
+#include "retrieval/mail_check_window.h"
+#include "shell/main_window.h"
+#include "shell/about_window.h"
+#include "shell/preferences_window.h"
+#include "channels/channel_changer.h"
+#include "channels/new_channel_window.h"
+#include "ftp/ftp_window.h"
+#include "store/store_window.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -33,34 +33,34 @@ AppSuite::AppSuite(Platform& platform, ComponentFactory& components)
 AppSuite::~AppSuite()
 {
     exiting_ = true;
-    form3_.reset();
+    mailCheckWindow_.reset();
     mailReader_.reset();
-    form2_.reset();
-    form10_.reset();
-    form8_.reset();
-    form1_.reset();
+    writeMailWindow_.reset();
+    sortingRulesWindow_.reset();
+    aboutWindow_.reset();
+    mainWindow_.reset();
 }
 
-Form1& AppSuite::CreateMainWindow()
+MainWindow& AppSuite::CreateMainWindow()
 {
-    if (!form1_) {
-        form1_ = std::make_unique<Form1>(*this);
-        form1_->StartHomePage();
+    if (!mainWindow_) {
+        mainWindow_ = std::make_unique<MainWindow>(*this);
+        mainWindow_->StartHomePage();
         // The preferences window is loaded with the main window: start-up fills its boxes.
-        form4_ = std::make_unique<Form4>(*this);
-        form1_->SetPreferencesWindow(form4_.get());
+        preferencesWindow_ = std::make_unique<PreferencesWindow>(*this);
+        mainWindow_->SetPreferencesWindow(preferencesWindow_.get());
         MailViewControls mailView;
-        mailView.List1 = form1_->List1;
-        mailView.searchBar = form1_->mailSearch;
-        mailView.Webster1 = form1_->Webster1;
-        mailView.FileEntryBox = form1_->FileEntryBox;
+        mailView.mailList = mainWindow_->mailList;
+        mailView.searchBar = mainWindow_->mailSearch;
+        mailView.browserView = mainWindow_->browserView;
+        mailView.FileEntryBox = mainWindow_->FileEntryBox;
         for (int i = 0; i < 4; ++i) {
-            mailView.icons[i] = form1_->MailViewIcon(i);
-            mailView.captions[i] = form1_->MailViewCaption(i);
+            mailView.icons[i] = mainWindow_->MailViewIcon(i);
+            mailView.captions[i] = mainWindow_->MailViewCaption(i);
         }
         mailReader_ = std::make_unique<MailReader>(*this, mailView);
     }
-    return *form1_;
+    return *mainWindow_;
 }
 
 void AppSuite::Start(bool show)
@@ -69,9 +69,9 @@ void AppSuite::Start(bool show)
     if (show) {
         // Without a window manager "maximized" means nothing: cover the screen ourselves first.
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            form1_->setGeometry(screen->availableGeometry());
+            mainWindow_->setGeometry(screen->availableGeometry());
         }
-        form1_->showMaximized();
+        mainWindow_->showMaximized();
     }
 }
 
@@ -79,13 +79,13 @@ void AppSuite::Start(bool show)
 
 void AppSuite::OldmailBtn()
 {
-    form1_->OldmailBtn();
+    mainWindow_->OldmailBtn();
 }
 
 void AppSuite::GetmailBtn()
 {
-    if (form3_) {
-        form3_->CloseClicked();  // ends the cycle in progress
+    if (mailCheckWindow_) {
+        mailCheckWindow_->CloseClicked();  // ends the cycle in progress
     }
     OpenMailCheck();
 }
@@ -99,29 +99,29 @@ void AppSuite::DelBtn()
 
 void AppSuite::Telephone()
 {
-    form1_->Telephone();
+    mainWindow_->Telephone();
 }
 
 void AppSuite::LoadIntoBrowser(const std::string& address)
 {
-    form1_->LoadIntoBrowser(address);
+    mainWindow_->LoadIntoBrowser(address);
 }
 
 void AppSuite::ShowInBrowserView(const std::string& address)
 {
     // The address box names the page the view shows, a preview as much as a message.
-    form1_->FileEntryBox->setText(QString::fromUtf8(address));
-    form1_->Webster1->SetPageAddress(address);
+    mainWindow_->FileEntryBox->setText(QString::fromUtf8(address));
+    mainWindow_->browserView->SetPageAddress(address);
 }
 
 void AppSuite::SetAddressBox(const std::string& text)
 {
-    form1_->FileEntryBox->setText(QString::fromUtf8(text));
+    mainWindow_->FileEntryBox->setText(QString::fromUtf8(text));
 }
 
 void AppSuite::ShowReturnButton()
 {
-    form1_->ShowReturnButton();
+    mainWindow_->ShowReturnButton();
 }
 
 void AppSuite::RefreshMailList()
@@ -132,7 +132,7 @@ void AppSuite::RefreshMailList()
         return;
     }
     listRefreshWaiting_ = false;
-    form1_->RefreshMailList();
+    mainWindow_->RefreshMailList();
     if (!checking)
         return;
     if (!listRefreshPause_) {
@@ -151,24 +151,24 @@ void AppSuite::RefreshMailList()
 
 void AppSuite::ShowPreferences()
 {
-    form4_->show();
-    form4_->raise();
+    preferencesWindow_->show();
+    preferencesWindow_->raise();
 }
 
 LiveSettings AppSuite::Settings()
 {
-    return form4_ ? form4_->Live() : LiveSettings{};
+    return preferencesWindow_ ? preferencesWindow_->Live() : LiveSettings{};
 }
 
 // ---- Write Mail window
 
-Form2& AppSuite::ComposerWindow()
+WriteMailWindow& AppSuite::ComposerWindow()
 {
-    if (!form2_) {
-        form2_ = std::make_unique<Form2>(*this);
-        form2_->Load();
+    if (!writeMailWindow_) {
+        writeMailWindow_ = std::make_unique<WriteMailWindow>(*this);
+        writeMailWindow_->Load();
     }
-    return *form2_;
+    return *writeMailWindow_;
 }
 
 void AppSuite::ShowComposer()
@@ -183,9 +183,9 @@ void AppSuite::FillComposer(const std::string& to, const std::string& subject, c
 
 void AppSuite::ReadComposer(std::string& to, std::string& subject, std::string& body)
 {
-    Form2& composer = ComposerWindow();
-    to = composer.Text2->text().toUtf8().toStdString();
-    subject = composer.Text4->text().toUtf8().toStdString();
+    WriteMailWindow& composer = ComposerWindow();
+    to = composer.toBox->text().toUtf8().toStdString();
+    subject = composer.subjectBox->text().toUtf8().toStdString();
     body = composer.Body();
 }
 
@@ -194,8 +194,8 @@ void AppSuite::ComposeQueue(const std::string& to, const std::string& subject, c
     // Straight into the queue: a draft in the Write Mail window, its attachment and its mailing
     // lists stay where they are and go nowhere with this message.
     QueueMessageFile(platform_, to, subject, body);
-    if (form2_) {
-        form2_->QueueChanged();
+    if (writeMailWindow_) {
+        writeMailWindow_->QueueChanged();
     }
 }
 
@@ -208,9 +208,9 @@ void AppSuite::SetComposerCc(const std::string& ccList)
 
 void AppSuite::ShowMailCheck()
 {
-    if (form3_ && !form3_->Closed()) {
-        form3_->show();
-        form3_->raise();
+    if (mailCheckWindow_ && !mailCheckWindow_->Closed()) {
+        mailCheckWindow_->show();
+        mailCheckWindow_->raise();
         return;
     }
     OpenMailCheck();
@@ -218,48 +218,48 @@ void AppSuite::ShowMailCheck()
 
 void AppSuite::OpenMailCheck()
 {
-    form3_ = std::make_unique<Form3>(*this);
-    Form3* form = form3_.get();
+    mailCheckWindow_ = std::make_unique<MailCheckWindow>(*this);
+    MailCheckWindow* form = mailCheckWindow_.get();
     // The window closes itself (end of mail, "&Close", a retry): it goes once its handler returns.
-    QObject::connect(form, &Form3::Finished, form, [this, form] {
-        if (form3_.get() == form) {
-            form3_.release();
+    QObject::connect(form, &MailCheckWindow::Finished, form, [this, form] {
+        if (mailCheckWindow_.get() == form) {
+            mailCheckWindow_.release();
         }
         // The list shows every message the check stored once it ends, the newest in sight.
         if (listRefreshWaiting_) {
             listRefreshWaiting_ = false;
-            form1_->RefreshMailList();
+            mainWindow_->RefreshMailList();
         }
-        form1_->List1->ShowNewest();
+        mainWindow_->mailList->ShowNewest();
         form->deleteLater();
     });
     form->Open();
 }
 
-Form10& AppSuite::SortingWindow()
+SortingRulesWindow& AppSuite::SortingWindow()
 {
-    if (!form10_) {
-        form10_ = std::make_unique<Form10>(*this);
+    if (!sortingRulesWindow_) {
+        sortingRulesWindow_ = std::make_unique<SortingRulesWindow>(*this);
         if (sortRulesPending_) {
             sortRulesPending_ = false;
-            form10_->LoadRules();
+            sortingRulesWindow_->LoadRules();
         }
     }
-    return *form10_;
+    return *sortingRulesWindow_;
 }
 
 void AppSuite::ShowSorting()
 {
     SortingWindow().show();
-    form10_->raise();
+    sortingRulesWindow_->raise();
 }
 
 void AppSuite::LoadSortRules()
 {
     // The sorting window is made at its first use and reads the rules then; start-up does not
     // wait for it.
-    if (form10_) {
-        form10_->LoadRules();
+    if (sortingRulesWindow_) {
+        sortingRulesWindow_->LoadRules();
     } else {
         sortRulesPending_ = true;
     }
@@ -267,89 +267,89 @@ void AppSuite::LoadSortRules()
 
 std::array<SortRuleFields, 2> AppSuite::SortRules()
 {
-    if (!form10_ && sortRulesPending_) {
+    if (!sortingRulesWindow_ && sortRulesPending_) {
         SortingWindow();
     }
-    return form10_ ? form10_->Rules() : std::array<SortRuleFields, 2>{};
+    return sortingRulesWindow_ ? sortingRulesWindow_->Rules() : std::array<SortRuleFields, 2>{};
 }
 
 // ---- Channels, FTP, store
 
-clicker& AppSuite::Clicker()
+ChannelChanger& AppSuite::EnsureChanger()
 {
-    if (!clicker_) {
-        clicker_ = std::make_unique<clicker>(*this);
-        QObject::connect(clicker_.get(), &clicker::NewChannelFormRequested, clicker_.get(), [this] {
-            Form11().show();
-            form11_->raise();
+    if (!channelChanger_) {
+        channelChanger_ = std::make_unique<ChannelChanger>(*this);
+        QObject::connect(channelChanger_.get(), &ChannelChanger::NewChannelFormRequested, channelChanger_.get(), [this] {
+            EnsureNewChannel().show();
+            newChannelWindow_->raise();
         });
     }
-    return *clicker_;
+    return *channelChanger_;
 }
 
-form11& AppSuite::Form11()
+NewChannelWindow& AppSuite::EnsureNewChannel()
 {
-    if (!form11_) {
-        form11_ = std::make_unique<form11>(*this);
+    if (!newChannelWindow_) {
+        newChannelWindow_ = std::make_unique<NewChannelWindow>(*this);
     }
-    return *form11_;
+    return *newChannelWindow_;
 }
 
 void AppSuite::ShowChannels()
 {
-    Clicker().ShowChanger();
+    EnsureChanger().ShowChanger();
 }
 
 void AppSuite::TuneChannel(const std::string& number)
 {
-    Clicker().ShowChanger();
-    clicker_->SetReadout(number);
-    clicker_->EnterBtnClick();
+    EnsureChanger().ShowChanger();
+    channelChanger_->SetReadout(number);
+    channelChanger_->EnterBtnClick();
 }
 
 void AppSuite::ChannelPageLoaded(const std::string& address)
 {
-    ChannelOfferPageLoaded(address, platform_.appFolder, [this]() -> form11& { return Form11(); });
+    ChannelOfferPageLoaded(address, platform_.appFolder, [this]() -> NewChannelWindow& { return EnsureNewChannel(); });
 }
 
 void AppSuite::ShowFtp()
 {
-    if (!ftpform_) {
-        ftpform_ = std::make_unique<ftpform>(*this);
+    if (!ftpWindow_) {
+        ftpWindow_ = std::make_unique<FtpWindow>(*this);
     }
-    ftpform_->show();
-    ftpform_->raise();
+    ftpWindow_->show();
+    ftpWindow_->raise();
 }
 
 void AppSuite::OpenFtpAddress(const std::string& host, const std::string& path)
 {
-    if (!ftpform_) {
-        ftpform_ = std::make_unique<ftpform>(*this);
+    if (!ftpWindow_) {
+        ftpWindow_ = std::make_unique<FtpWindow>(*this);
     }
-    ftpform_->OpenAddress(host, path);
-    ftpform_->show();
-    ftpform_->raise();
+    ftpWindow_->OpenAddress(host, path);
+    ftpWindow_->show();
+    ftpWindow_->raise();
 }
 
 void AppSuite::OpenStore(const std::string& address)
 {
-    if (!bank1_) {
-        bank1_ = std::make_unique<bank1>(*this);
+    if (!storeWindow_) {
+        storeWindow_ = std::make_unique<StoreWindow>(*this);
     }
-    bank1_->OpenAddress(address);
-    bank1_->show();
-    bank1_->raise();
+    storeWindow_->OpenAddress(address);
+    storeWindow_->show();
+    storeWindow_->raise();
 }
 
 // ---- Help and exit
 
 void AppSuite::ShowAbout()
 {
-    if (!form8_) {
-        form8_ = std::make_unique<Form8>(form1_.get());
+    if (!aboutWindow_) {
+        aboutWindow_ = std::make_unique<AboutWindow>(mainWindow_.get());
     }
-    form8_->show();
-    form8_->raise();
+    aboutWindow_->show();
+    aboutWindow_->raise();
 }
 
 void AppSuite::Exit()
@@ -367,19 +367,19 @@ void AppSuite::Exit()
 
 bool AppSuite::MailCheckBusy()
 {
-    return form3_ && form3_->Busy();
+    return mailCheckWindow_ && mailCheckWindow_->Busy();
 }
 
 bool AppSuite::MailViewShown()
 {
-    return form1_ && form1_->MailViewShown();
+    return mainWindow_ && mainWindow_->MailViewShown();
 }
 
 // ---- Write Mail window
 
 bool AppSuite::ComposerHoldsUnsentText()
 {
-    if (!form2_) {
+    if (!writeMailWindow_) {
         return false;
     }
     std::string to;

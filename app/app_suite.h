@@ -9,17 +9,17 @@ class QTimer;
 
 namespace tess {
 
-class Form1;
-class Form3;
-class Form10;
+class MainWindow;
+class MailCheckWindow;
+class SortingRulesWindow;
 class MailReader;
-class Form2;
-class Form8;
-class Form4;
-class clicker;
-class form11;
-class ftpform;
-class bank1;
+class WriteMailWindow;
+class AboutWindow;
+class PreferencesWindow;
+class ChannelChanger;
+class NewChannelWindow;
+class FtpWindow;
+class StoreWindow;
 
 // The Suite of the real program: owns the windows, creates each at first use and wires them to
 // each other. Tests build it on fake components and a temporary application folder.
@@ -29,16 +29,16 @@ public:
     ~AppSuite() override;
 
     // Creates the main window without starting it, so that a caller can watch its first load.
-    Form1& CreateMainWindow();
+    MainWindow& CreateMainWindow();
     // Creates the main window if need be, runs its start-up and shows it maximized.
     void Start(bool show = true);
 
-    Form1* MainWindow() const { return form1_.get(); }
-    Form8* AboutWindow() const { return form8_.get(); }
-    Form2* Composer() const { return form2_.get(); }
-    Form4* PreferencesWindow() const { return form4_.get(); }
-    clicker* ChannelChanger() const { return clicker_.get(); }
-    form11* NewChannelForm() const { return form11_.get(); }
+    MainWindow* Main() const { return mainWindow_.get(); }
+    AboutWindow* About() const { return aboutWindow_.get(); }
+    WriteMailWindow* Composer() const { return writeMailWindow_.get(); }
+    PreferencesWindow* Preferences() const { return preferencesWindow_.get(); }
+    ChannelChanger* Changer() const { return channelChanger_.get(); }
+    NewChannelWindow* NewChannel() const { return newChannelWindow_.get(); }
     bool ExitRequested() const { return exiting_; }
 
     Platform& platform() override { return platform_; }
@@ -67,7 +67,7 @@ public:
     void ComposeQueue(const std::string& to, const std::string& subject, const std::string& body) override;
     void SetComposerCc(const std::string& ccList) override;
     // Creates the Write Mail window at its first use and runs its load steps.
-    Form2& ComposerWindow();
+    WriteMailWindow& ComposerWindow();
 
     // Mail check and sorting windows
     void ShowMailCheck() override;
@@ -75,7 +75,7 @@ public:
     void LoadSortRules() override;
     std::array<SortRuleFields, 2> SortRules() override;
     // Creates the sorting window at its first use, not shown.
-    Form10& SortingWindow();
+    SortingRulesWindow& SortingWindow();
 
     // Channels, FTP, store
     void ShowChannels() override;
@@ -99,7 +99,7 @@ private:
     bool exiting_ = false;
     // Start-up asked for the sorting rules before the sorting window was made.
     bool sortRulesPending_ = false;
-    std::unique_ptr<Form1> form1_;
+    std::unique_ptr<MainWindow> mainWindow_;
     // Rebuilding the mail list reads the head of every listed file: while a mail check stores
     // messages, the list is rebuilt at most once a quarter second, and once more when it ends.
     std::unique_ptr<QTimer> listRefreshPause_;
@@ -107,18 +107,18 @@ private:
     // Mail reading and the mail check window of the cycle in progress (one per cycle).
     void OpenMailCheck();
     std::unique_ptr<MailReader> mailReader_;
-    std::unique_ptr<Form3> form3_;
-    std::unique_ptr<Form2> form2_;
-    std::unique_ptr<Form10> form10_;
-    std::unique_ptr<Form8> form8_;
-    std::unique_ptr<Form4> form4_;
+    std::unique_ptr<MailCheckWindow> mailCheckWindow_;
+    std::unique_ptr<WriteMailWindow> writeMailWindow_;
+    std::unique_ptr<SortingRulesWindow> sortingRulesWindow_;
+    std::unique_ptr<AboutWindow> aboutWindow_;
+    std::unique_ptr<PreferencesWindow> preferencesWindow_;
     // The channel windows, created at first use.
-    clicker& Clicker();
-    form11& Form11();
-    std::unique_ptr<form11> form11_;
-    std::unique_ptr<clicker> clicker_;
-    std::unique_ptr<ftpform> ftpform_;
-    std::unique_ptr<bank1> bank1_;
+    ChannelChanger& EnsureChanger();
+    NewChannelWindow& EnsureNewChannel();
+    std::unique_ptr<NewChannelWindow> newChannelWindow_;
+    std::unique_ptr<ChannelChanger> channelChanger_;
+    std::unique_ptr<FtpWindow> ftpWindow_;
+    std::unique_ptr<StoreWindow> storeWindow_;
 };
 
 }  // namespace tess

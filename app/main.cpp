@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "platform/system_clock.h"
-#include "shell/form1.h"
+#include "shell/main_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,7 +25,7 @@ namespace {
 // --screenshot FILE: once the start page has loaded, write a picture of the main window and end.
 // This is how a machine without a desktop shows that the suite runs.
 // --exit-when-loaded: end as soon as the start page has loaded (to time start-up).
-void WatchStartPage(tess::Form1& form, const QString& file)
+void WatchStartPage(tess::MainWindow& form, const QString& file)
 {
     constexpr int kGiveUpMs = 60000;
     auto finish = [&form, file] {
@@ -43,7 +43,7 @@ void WatchStartPage(tess::Form1& form, const QString& file)
         }
         QCoreApplication::exit(0);
     };
-    QObject::connect(form.Webster1, &tess::Webster::PageLoaded, &form, [finish, file](const std::string&) {
+    QObject::connect(form.browserView, &tess::Webster::PageLoaded, &form, [finish, file](const std::string&) {
         if (file.isEmpty()) {
             QCoreApplication::exit(0);
             return;
@@ -53,7 +53,7 @@ void WatchStartPage(tess::Form1& form, const QString& file)
     });
     auto* watch = new QTimer(&form);
     QObject::connect(watch, &QTimer::timeout, &form, [&form] {
-        if (form.Webster1->LoadStatus("") == tess::Webster::LoadFailed) {
+        if (form.browserView->LoadStatus("") == tess::Webster::LoadFailed) {
             std::fprintf(stderr, "tessmain: the start page could not be loaded\n");
             QCoreApplication::exit(1);
         }

@@ -3,7 +3,7 @@
 // account on the dovecot a benchmark starts, and one timed check cycle of the mail check window.
 #include "components/curl_imap_control.h"
 #include "components/curl_pop_control.h"
-#include "retrieval/form3.h"
+#include "retrieval/mail_check_window.h"
 #include "tests/mailstore/mail_suite.h"
 #include "tests/servers/dovecot_server.h"
 
@@ -39,14 +39,14 @@ inline void UseDovecot(tess::MailSuite& suite, const tess::DovecotServer& server
 // out) to its end and then atEnd; the seconds it took.
 inline double TimedCheck(tess::MailSuite& suite, CurlPopFactory& factory, const std::function<void()>& atEnd = {})
 {
-    tess::Form3 form(suite);
+    tess::MailCheckWindow form(suite);
     factory.lookups.back()->addresses = {{"localhost", "127.0.0.1"}};
     QEventLoop loop;
-    QObject::connect(&form, &tess::Form3::Finished, &loop, &QEventLoop::quit);
+    QObject::connect(&form, &tess::MailCheckWindow::Finished, &loop, &QEventLoop::quit);
     form.Open();
-    form.Timer3->stop();
+    form.logonTimer->stop();
     const auto start = std::chrono::steady_clock::now();
-    form.Timer3Tick();
+    form.LogonTick();
     if (!form.Closed())
         loop.exec();
     if (atEnd)

@@ -90,12 +90,12 @@ struct ListOnStore {
         view->Widget()->hide();
         reader = std::make_unique<tess::MailReader>(suite, controls);
         host.resize(1000, 700);
-        controls.List1->setGeometry(0, 0, 1000, 700);
+        controls.mailList->setGeometry(0, 0, 1000, 700);
         host.show();
-        controls.List1->Refresh();
+        controls.mailList->Refresh();
         QApplication::processEvents();
     }
-    tess::MailList& List() { return *controls.List1; }
+    tess::MailList& List() { return *controls.mailList; }
 
     // A Delete of the message in the middle of the list, to the list updated; then one more
     // stored, so that the list keeps its length.

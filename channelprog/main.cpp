@@ -1,4 +1,4 @@
-#include "channelprog/channel1.h"
+#include "channelprog/channel_window.h"
 #include "channelprog/qt_sound_player.h"
 #include "components/real_component_factory.h"
 #include "platform/dialogs_qt.h"
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     const std::string mediaPlayer = QStandardPaths::findExecutable(QStringLiteral("xdg-open")).toUtf8().toStdString();
 
     tess::ShowServices services{settings, launcher, dialogs, clock, sound, components, tess::ProgramFolder(), mediaPlayer};
-    tess::channel1 window(services);
+    tess::ChannelWindow window(services);
     dialogs.SetParent(&window);
     window.Load();
     window.show();

@@ -4,7 +4,7 @@
 #include "components/webster.h"
 #include "mailstore/cipher.h"
 #include "mailstore/commercial.h"
-#include "mailstore/form7.h"
+#include "mailstore/commercial_notice_window.h"
 #include "mailstore/html_text.h"
 #include "mailstore/link_check.h"
 #include "mailstore/mail_list.h"
@@ -77,20 +77,20 @@ std::string ReadingAddress(const std::string& fileName)
 MailReader::MailReader(Suite& suite, const MailViewControls& controls)
     : suite_(suite)
     , c_(controls)
-    , form7_(std::make_unique<Form7>(suite, controls.FileEntryBox, controls.Webster1))
+    , commercialNotice_(std::make_unique<CommercialNoticeWindow>(suite, controls.FileEntryBox, controls.browserView))
 {
     // By signature rather than by type, so that this library needs none of the main window's.
     connect(c_.icons[0], SIGNAL(clicked()), this, SLOT(OpenClicked()));
     connect(c_.icons[1], SIGNAL(clicked()), this, SLOT(ReplyClicked()));
     connect(c_.icons[2], SIGNAL(clicked()), this, SLOT(ForwardClicked()));
     connect(c_.icons[3], SIGNAL(clicked()), this, SLOT(DeleteClicked()));
-    connect(c_.List1, &MailList::RowActivated, this, &MailReader::RowDoubleClicked);
+    connect(c_.mailList, &MailList::RowActivated, this, &MailReader::RowDoubleClicked);
 
     // Stored mail is outside input: the view runs no scripts and reads no other local files
     // while it shows a message, and goes back to the web's usual settings when it leaves one.
-    if (auto* engine = dynamic_cast<WebEngineWebster*>(c_.Webster1)) {
+    if (auto* engine = dynamic_cast<WebEngineWebster*>(c_.browserView)) {
         engine_ = engine;
-        if (auto* view = qobject_cast<QWebEngineView*>(c_.Webster1->Widget()))
+        if (auto* view = qobject_cast<QWebEngineView*>(c_.browserView->Widget()))
             connect(view, &QWebEngineView::urlChanged, this, &MailReader::ViewUrlChanged);
         ReadingSource source;
         source.serve = [this](const QUrl& url, QByteArray& type, QByteArray& body) {
@@ -109,7 +109,7 @@ void MailReader::ViewUrlChanged(const QUrl& url)
     const bool message = url.scheme() == QLatin1String(kReadingScheme) ||
                          (url.isLocalFile() && (path.rfind(MailFolder() + "/", 0) == 0 ||
                                                 path == AppendName(suite_.platform().appFolder, "view.htm")));
-    static_cast<WebEngineWebster*>(c_.Webster1)->SetMailSafeMode(message);
+    static_cast<WebEngineWebster*>(c_.browserView)->SetMailSafeMode(message);
 }
 
 MailReader::~MailReader()
@@ -197,7 +197,7 @@ bool MailReader::BodyLink(const QUrl& url)
                                          QStringLiteral("mailto")};
     if (!followed.contains(url.scheme().toLower()))
         return false;
-    const std::string name = ReadingFile(QUrl(QString::fromUtf8(c_.Webster1->PageAddress())));
+    const std::string name = ReadingFile(QUrl(QString::fromUtf8(c_.browserView->PageAddress())));
     const auto message = name.empty() ? nullptr : MessageOf(name);
     if (!message)
         return true;
@@ -270,14 +270,14 @@ std::string MailReader::MailFolder() const
 
 std::string MailReader::SelectedFile() const
 {
-    if (!c_.List1->RowSelected())
+    if (!c_.mailList->RowSelected())
         return {};
-    return c_.List1->FileAt(c_.List1->currentRow());
+    return c_.mailList->FileAt(c_.mailList->currentRow());
 }
 
 void MailReader::ShowBrowserView(bool hideList)
 {
-    QWidget* view = c_.Webster1->Widget();
+    QWidget* view = c_.browserView->Widget();
     view->show();
     view->raise();
     for (int i = 0; i < 4; ++i) {
@@ -285,7 +285,7 @@ void MailReader::ShowBrowserView(bool hideList)
         c_.captions[i]->hide();
     }
     if (hideList) {
-        c_.List1->hide();
+        c_.mailList->hide();
         if (c_.searchBar)
             c_.searchBar->hide();
     }
@@ -304,13 +304,13 @@ void MailReader::OpenClicked()
 
 void MailReader::RowDoubleClicked(int row)
 {
-    OpenMessage(c_.List1->FileAt(row));
+    OpenMessage(c_.mailList->FileAt(row));
     ShowBrowserView(false);
 }
 
 void MailReader::OpenMessage(const std::string& fileName)
 {
-    form7_->Clear();
+    commercialNotice_->Clear();
     const std::string address = fileName.empty() ? std::string() : ReadingAddress(fileName);
     c_.FileEntryBox->setText(QString::fromUtf8(address));
     if (fileName.empty())
@@ -325,9 +325,9 @@ void MailReader::OpenMessage(const std::string& fileName)
         TestCommercialLine(line, block);
         if (line.rfind("#ICON#", 0) == 0) {
             if (block.logoShown)
-                form7_->LoadLogo(block.logo);
+                commercialNotice_->LoadLogo(block.logo);
             else
-                form7_->HideLogo();
+                commercialNotice_->HideLogo();
         }
     };
     // The stored lines, joined without their breaks; only a line that begins with "#" can be one
@@ -364,18 +364,18 @@ void MailReader::OpenMessage(const std::string& fileName)
     std::string shown = address;
     if (RemotePicturesRemembered(suite_.platform().settings, decoded->fromAddress))
         shown += "?remote";
-    form7_->company_lbl->setText(QString::fromUtf8(block.business));
-    form7_->Text2->setPlainText(QString::fromUtf8(block.message));
+    commercialNotice_->company_lbl->setText(QString::fromUtf8(block.business));
+    commercialNotice_->catchMessageBox->setPlainText(QString::fromUtf8(block.message));
     if (text.find("ENCRYPTED") != std::string::npos)
         DecipherMessage(text);
     if (block.commercial) {
-        form7_->ShowNotice(block.logoLoaded);
+        commercialNotice_->ShowNotice(block.logoLoaded);
         return;
     }
-    if (auto* engine = dynamic_cast<WebEngineWebster*>(c_.Webster1))
+    if (auto* engine = dynamic_cast<WebEngineWebster*>(c_.browserView))
         engine->SetMailSafeMode(true);
     c_.FileEntryBox->setText(QString::fromUtf8(shown));
-    c_.Webster1->SetPageAddress(shown);
+    c_.browserView->SetPageAddress(shown);
 }
 
 void MailReader::DecipherMessage(const std::string& text)
@@ -408,7 +408,7 @@ void MailReader::DecipherMessage(const std::string& text)
 
 void MailReader::DismissMessagePage()
 {
-    c_.Webster1->DismissPage(ReadingAddress(SelectedFile()));
+    c_.browserView->DismissPage(ReadingAddress(SelectedFile()));
 }
 
 void MailReader::ReplyClicked()
@@ -479,12 +479,12 @@ void MailReader::RemoveMessage(const std::string& fileName)
         return;
     }
     std::remove(path.c_str());
-    const int row = c_.List1->currentRow();
-    if (row < 0 || row >= c_.List1->count())
+    const int row = c_.mailList->currentRow();
+    if (row < 0 || row >= c_.mailList->count())
         return;
     // The row shows the decoded key; the entry is found by the raw key kept beside it.
-    suite_.platform().settings.DeleteKey(kMailIndexSection, c_.List1->KeyAt(row));
-    c_.List1->RemoveRow(row);
+    suite_.platform().settings.DeleteKey(kMailIndexSection, c_.mailList->KeyAt(row));
+    c_.mailList->RemoveRow(row);
 }
 
 }  // namespace tess

@@ -15,7 +15,7 @@ class QWidget;
 
 namespace tess {
 
-class Form7;
+class CommercialNoticeWindow;
 class MailList;
 class Suite;
 class Webster;
@@ -32,9 +32,9 @@ bool RemotePicturesRemembered(SettingsStore& settings, const std::string& addres
 
 // The main window's controls the mail view's commands work on.
 struct MailViewControls {
-    MailList* List1 = nullptr;  // the mail list
+    MailList* mailList = nullptr;  // the mail list
     QWidget* searchBar = nullptr;  // the search box over it (hidden with the list); may be null
-    Webster* Webster1 = nullptr;               // the browser view
+    Webster* browserView = nullptr;               // the browser view
     QLineEdit* FileEntryBox = nullptr;         // the address box
     QWidget* icons[4] = {};     // open, reply, forward, delete (clicked() signals)
     QWidget* captions[4] = {};  // their captions
@@ -69,11 +69,11 @@ public:
 
     // The file name of the selected row; empty when no row is selected.
     std::string SelectedFile() const;
-    Form7& Notice() { return *form7_; }
+    CommercialNoticeWindow& Notice() { return *commercialNotice_; }
 
 private:
     std::string MailFolder() const;
-    // Webster1 in front, icons and captions hidden; the list too when hideList.
+    // The browser view in front, icons and captions hidden; the list too when hideList.
     void ShowBrowserView(bool hideList);
     void ViewUrlChanged(const QUrl& url);
     // The reading view's pages: the decoded message, its pictures, its raw text.
@@ -90,7 +90,7 @@ private:
 
     Suite& suite_;
     MailViewControls c_;
-    std::unique_ptr<Form7> form7_;
+    std::unique_ptr<CommercialNoticeWindow> commercialNotice_;
     QPointer<WebEngineWebster> engine_;
     // The message OpenMessage decoded last, by file name and size, for the reading view.
     struct Decoded {

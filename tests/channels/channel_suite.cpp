@@ -1,18 +1,11 @@
 #include "tests/channels/channel_suite.h"
 
-#include "channels/form11.h"
-#include "shell/form1.h"
-
-#include <QDir>
+#include "channels/new_channel_window.h"
+#include "shell/main_window.h"
 
 namespace tess {
 
-ChannelSuite::ChannelSuite()
-{
-    appFolder = dir_.path().toUtf8().toStdString() + "/app";
-    QDir().mkpath(QString::fromUtf8(appFolder));
-    settings = std::make_unique<SqliteSettingsStore>(dir_.path().toUtf8().toStdString() + "/settings.sqlite3");
-}
+ChannelSuite::ChannelSuite() = default;
 
 ChannelSuite::~ChannelSuite()
 {
@@ -22,7 +15,7 @@ ChannelSuite::~ChannelSuite()
 
 AppSuite& ChannelSuite::Start(std::unique_ptr<FakeComponentFactory> factory)
 {
-    platform_.emplace(Platform{*settings, credentials, launcher, dialogs, clock, appFolder});
+    platform_.emplace(Bind());
     components_ = factory ? std::move(factory) : std::make_unique<FakeComponentFactory>();
     suite_ = std::make_unique<AppSuite>(*platform_, *components_);
     suite_->Start(false);
@@ -31,17 +24,17 @@ AppSuite& ChannelSuite::Start(std::unique_ptr<FakeComponentFactory> factory)
 
 FakeWebster& ChannelSuite::MainView()
 {
-    return static_cast<FakeWebster&>(*suite_->MainWindow()->Webster1);
+    return static_cast<FakeWebster&>(*suite_->Main()->browserView);
 }
 
 FakeWebster& ChannelSuite::DirectoryFetcher()
 {
-    return static_cast<FakeWebster&>(*suite_->NewChannelForm()->Webster1);
+    return static_cast<FakeWebster&>(*suite_->NewChannel()->directoryFetcher);
 }
 
 FakeWebster& ChannelSuite::OfferFetcher()
 {
-    return static_cast<FakeWebster&>(*suite_->NewChannelForm()->Webster2);
+    return static_cast<FakeWebster&>(*suite_->NewChannel()->offerFetcher);
 }
 
 }  // namespace tess

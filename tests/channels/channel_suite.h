@@ -1,12 +1,8 @@
 #pragma once
 
 #include "app/app_suite.h"
-#include "platform/platform.h"
-#include "platform/sqlite_settings_store.h"
 #include "tests/fakes/fake_components.h"
-#include "tests/fakes/fake_platform.h"
-
-#include <QTemporaryDir>
+#include "tests/fakes/test_platform.h"
 
 #include <memory>
 #include <optional>
@@ -16,7 +12,7 @@ namespace tess {
 
 // The whole suite on a temporary application folder, a real settings file and fake components,
 // as the channel windows meet it.
-class ChannelSuite {
+class ChannelSuite : public TestPlatform<> {
 public:
     ChannelSuite();
     ~ChannelSuite();
@@ -30,15 +26,7 @@ public:
     // The New Channel Form's fetcher of offer pages.
     FakeWebster& OfferFetcher();
 
-    std::string appFolder;
-    std::unique_ptr<SqliteSettingsStore> settings;
-    FakeCredentialStore credentials;
-    FakeLauncher launcher;
-    FakeDialogs dialogs;
-    FakeClock clock;
-
 private:
-    QTemporaryDir dir_;
     std::optional<Platform> platform_;
     std::unique_ptr<FakeComponentFactory> components_;
     std::unique_ptr<AppSuite> suite_;

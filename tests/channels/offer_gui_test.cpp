@@ -1,12 +1,12 @@
 #include "app/app_suite.h"
-#include "channels/form11.h"
+#include "channels/new_channel_window.h"
 #include "components/real_component_factory.h"
 #include "components/webster.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "platform/textfile.h"
-#include "shell/form1.h"
+#include "shell/main_window.h"
 #include "tests/fakes/fake_platform.h"
 
 #include <QLineEdit>
@@ -39,17 +39,17 @@ TEST(OfferGuiTest, PlainTextOfferPageFillsTheNewChannelForm)
     RealComponentFactory components(QString::fromUtf8(appDir) + QStringLiteral("/web"));
     AppSuite suite(platform, components);
     suite.Start(false);
-    Form1& form = *suite.MainWindow();
+    MainWindow& form = *suite.Main();
     form.resize(900, 700);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
     form.LoadIntoBrowser(FileAddress(appDir + "/add_chan.txt"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return suite.NewChannelForm() && suite.NewChannelForm()->isVisible(); }, 20000));
-    form11& offer = *suite.NewChannelForm();
-    EXPECT_EQ(offer.Text1->text(), QStringLiteral("Tom & Jerry <Garden>"));
-    EXPECT_EQ(offer.Text2->text(), QStringLiteral("https://garden.example/live?a=1&b=2"));
-    EXPECT_EQ(offer.Text3->text(), QStringLiteral("44"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return suite.NewChannel() && suite.NewChannel()->isVisible(); }, 20000));
+    NewChannelWindow& offer = *suite.NewChannel();
+    EXPECT_EQ(offer.nameBox->text(), QStringLiteral("Tom & Jerry <Garden>"));
+    EXPECT_EQ(offer.actionBox->text(), QStringLiteral("https://garden.example/live?a=1&b=2"));
+    EXPECT_EQ(offer.numberBox->text(), QStringLiteral("44"));
     EXPECT_FALSE(FileExists(appDir + "/chandata.txt"));
 }
 

@@ -1,5 +1,5 @@
-#include "channels/clicker.h"
-#include "channels/form11.h"
+#include "channels/channel_changer.h"
+#include "channels/new_channel_window.h"
 #include "components/real_component_factory.h"
 #include "components/webster.h"
 #include "platform/paths.h"
@@ -36,26 +36,26 @@ protected:
         fs::copy(fs::path(TESS_CHANNEL_SITE) / "channels.txt", site / "channels.txt");
         t_.Start(std::make_unique<RealFetcherFactory>());
         t_.suite().ShowChannels();
-        t_.suite().ChannelChanger()->AddClick();
-        form_ = t_.suite().NewChannelForm();
+        t_.suite().Changer()->AddClick();
+        form_ = t_.suite().NewChannel();
     }
 
     void WaitForDirectory()
     {
-        QSignalSpy arrived(form_->Webster1.get(), &Webster::PageLoaded);
+        QSignalSpy arrived(form_->directoryFetcher.get(), &Webster::PageLoaded);
         ASSERT_TRUE(arrived.wait(10000));
     }
 
     ChannelSuite t_;
-    form11* form_ = nullptr;
+    NewChannelWindow* form_ = nullptr;
 };
 
 TEST_F(ShippedSiteTest, AddsAChannelListedInTheShippedDirectory)
 {
-    form_->Text1->setText(QStringLiteral("Weather Desk"));
-    form_->Text2->setText(QStringLiteral("https://www.weather.gov/"));
-    form_->Text3->setText(QStringLiteral("12"));
-    form_->Command2Click();
+    form_->nameBox->setText(QStringLiteral("Weather Desk"));
+    form_->actionBox->setText(QStringLiteral("https://www.weather.gov/"));
+    form_->numberBox->setText(QStringLiteral("12"));
+    form_->AddChannelClick();
     WaitForDirectory();
     EXPECT_TRUE(t_.dialogs.shown.empty());
     EXPECT_EQ(t_.settings->Read("Channels", "12", "0"), "Weather Desk");
@@ -64,8 +64,8 @@ TEST_F(ShippedSiteTest, AddsAChannelListedInTheShippedDirectory)
 
 TEST_F(ShippedSiteTest, LocatesChannelsOfTheShippedDirectory)
 {
-    form_->Text1->setText(QStringLiteral("desk"));
-    form_->Command4Click();
+    form_->nameBox->setText(QStringLiteral("desk"));
+    form_->LocateClick();
     WaitForDirectory();
     const auto messages = t_.dialogs.Messages();
     ASSERT_EQ(messages.size(), 2u);

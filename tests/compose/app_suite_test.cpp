@@ -1,6 +1,6 @@
 #include "app/app_suite.h"
-#include "compose/form2.h"
-#include "shell/form1.h"
+#include "compose/write_mail_window.h"
+#include "shell/main_window.h"
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "platform/textfile.h"
@@ -54,33 +54,33 @@ TEST_F(ComposerInSuiteTest, FillCreatesTheWindowWithoutShowingIt)
 {
     EXPECT_EQ(suite_->Composer(), nullptr);
     suite_->FillComposer("ann@x.org", "Re: news", "line 1\r\nline 2");
-    Form2* form = suite_->Composer();
+    WriteMailWindow* form = suite_->Composer();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isHidden());
-    EXPECT_EQ(form->Text2->text(), QStringLiteral("ann@x.org"));
-    EXPECT_EQ(form->Text4->text(), QStringLiteral("Re: news"));
+    EXPECT_EQ(form->toBox->text(), QStringLiteral("ann@x.org"));
+    EXPECT_EQ(form->subjectBox->text(), QStringLiteral("Re: news"));
     EXPECT_EQ(form->Body(), "line 1\r\nline 2");
 
     // The same window again: its other fields keep what they held.
-    form->Text7->setText(QStringLiteral("a.zip"));
+    form->attachmentBox->setText(QStringLiteral("a.zip"));
     suite_->ShowComposer();
     EXPECT_EQ(suite_->Composer(), form);
     EXPECT_FALSE(form->isHidden());
-    EXPECT_EQ(form->Text7->text(), QStringLiteral("a.zip"));
+    EXPECT_EQ(form->attachmentBox->text(), QStringLiteral("a.zip"));
 }
 
 TEST_F(ComposerInSuiteTest, ViewShowsThePreviewInTheMainWindowAndReturnMaximizes)
 {
     suite_->ShowComposer();
-    Form2* form = suite_->Composer();
+    WriteMailWindow* form = suite_->Composer();
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(form->isMaximized());
     form->SetBody("<b>preview</b>");
     // The address box held the message last opened; it follows the view to the preview.
-    ASSERT_NE(suite_->MainWindow(), nullptr);
+    ASSERT_NE(suite_->Main(), nullptr);
     suite_->SetAddressBox("tessmail:+1301.htm");
     form->ViewClick();
-    EXPECT_EQ(suite_->MainWindow()->FileEntryBox->text().toStdString(), "FILE://" + appFolder_ + "/view.htm");
+    EXPECT_EQ(suite_->Main()->FileEntryBox->text().toStdString(), "FILE://" + appFolder_ + "/view.htm");
 
     EXPECT_TRUE(form->isHidden());
     EXPECT_EQ(ReadFileBytes(appFolder_ + "/view.htm").value_or(""), "<b>preview</b>\r\n");
@@ -106,28 +106,28 @@ TEST_F(ComposerInSuiteTest, ComposeQueueWritesTheReplyAndLeavesTheDraftAlone)
     // A draft with an attachment and both lists is open while another reply is queued.
     ASSERT_TRUE(WriteFileAtomic(appFolder_ + "/cc.txt", "news@lists.example.org\r\n"));
     suite_->FillComposer("bob@x.org", "Draft", "half written");
-    Form2* form = suite_->Composer();
+    WriteMailWindow* form = suite_->Composer();
     ASSERT_NE(form, nullptr);
-    form->Text3->setText(QString::fromUtf8(appFolder_ + "/cc.txt"));
+    form->ccListFileBox->setText(QString::fromUtf8(appFolder_ + "/cc.txt"));
     form->CcOptionClick();
-    form->Text9->setText(QStringLiteral("/lists/bcc.txt"));
-    form->Text7->setText(QStringLiteral("/home/ann/secret.pdf"));
+    form->bccListFileBox->setText(QStringLiteral("/lists/bcc.txt"));
+    form->attachmentBox->setText(QStringLiteral("/home/ann/secret.pdf"));
     clock_.now.second = 3;
     suite_->ComposeQueue("stranger@y.org", "Re: offer", "no thanks");
 
     EXPECT_EQ(ReadFileBytes(appFolder_ + "/queue/q121340" "3.txt").value_or("<missing>"),
               "FROM: stranger@y.org\r\nSUBJECT: Re: offer\r\n\r\n\r\n\r\nno thanks\r\n");
-    EXPECT_EQ(form->Text2->text(), QStringLiteral("bob@x.org"));
-    EXPECT_EQ(form->Text4->text(), QStringLiteral("Draft"));
+    EXPECT_EQ(form->toBox->text(), QStringLiteral("bob@x.org"));
+    EXPECT_EQ(form->subjectBox->text(), QStringLiteral("Draft"));
     EXPECT_EQ(form->Body(), "half written");
-    EXPECT_EQ(form->Text3->text().toStdString(), appFolder_ + "/cc.txt");
-    EXPECT_EQ(form->Text9->text(), QStringLiteral("/lists/bcc.txt"));
-    EXPECT_EQ(form->Text7->text(), QStringLiteral("/home/ann/secret.pdf"));
+    EXPECT_EQ(form->ccListFileBox->text().toStdString(), appFolder_ + "/cc.txt");
+    EXPECT_EQ(form->bccListFileBox->text(), QStringLiteral("/lists/bcc.txt"));
+    EXPECT_EQ(form->attachmentBox->text(), QStringLiteral("/home/ann/secret.pdf"));
     EXPECT_TRUE(form->cc_option->isChecked());
-    EXPECT_EQ(form->Text8, "news@lists.example.org");
+    EXPECT_EQ(form->ccAddressList, "news@lists.example.org");
     EXPECT_TRUE(form->isHidden());
     EXPECT_TRUE(form->MenuAction(QStringLiteral("&Mail Queued"))->isVisible());
-    EXPECT_EQ(form->File1->count(), 2);
+    EXPECT_EQ(form->queueFileList->count(), 2);
 }
 
 }  // namespace

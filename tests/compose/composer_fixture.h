@@ -1,16 +1,13 @@
 #pragma once
 
-#include "compose/form2.h"
+#include "compose/write_mail_window.h"
 #include "platform/paths.h"
-#include "platform/platform.h"
-#include "platform/sqlite_settings_store.h"
 #include "platform/textfile.h"
 #include "tests/fakes/fake_components.h"
-#include "tests/fakes/fake_platform.h"
 #include "tests/fakes/recording_suite.h"
+#include "tests/fakes/test_platform.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,26 +17,31 @@
 
 namespace tess {
 
-// The Write Mail window on fake components and a recording suite, in a fresh application folder.
-class ComposerFixture : public ::testing::Test {
+// The Write Mail window on fake components (or Factory's) and a recording suite, in a fresh
+// application folder (where: inside the temporary folder or as it).
+template <class Factory = FakeComponentFactory, AppFolderIn where = AppFolderIn::Subfolder>
+class ComposerFixtureOn : public PlatformTest<> {
 protected:
+    ComposerFixtureOn()
+        : PlatformTest<>(where)
+    {
+    }
+
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        appFolder_ = dir_.path().toUtf8().toStdString() + "/app";
+        ASSERT_TRUE(host_.Valid());
         ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(appFolder_ + "/queue")));
         ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(appFolder_ + "/mail")));
-        settings_ = std::make_unique<SqliteSettingsStore>(dir_.path().toUtf8().toStdString() + "/settings.sqlite3");
-        platform_.emplace(Platform{*settings_, credentials_, launcher_, dialogs_, clock_, appFolder_});
+        platform_.emplace(host_.Bind());
         suite_ = std::make_unique<RecordingSuite>(*platform_, components_);
         suite_->settings.smtp = "mail.example.org";
         suite_->settings.email = "me@example.org";
     }
 
     // The window after its load steps, as the suite creates it at first use.
-    Form2& Open()
+    WriteMailWindow& Open()
     {
-        form_ = std::make_unique<Form2>(*suite_);
+        form_ = std::make_unique<WriteMailWindow>(*suite_);
         form_->Load();
         return *form_;
     }
@@ -48,18 +50,13 @@ protected:
     void Write(const std::string& name, const std::string& bytes) { ASSERT_TRUE(WriteFileAtomic(Path(name), bytes)); }
     std::string Read(const std::string& name) const { return ReadFileBytes(Path(name)).value_or("<missing>"); }
 
-    QTemporaryDir dir_;
-    std::string appFolder_;
-    std::unique_ptr<SettingsStore> settings_;
-    FakeCredentialStore credentials_;
-    FakeLauncher launcher_;
-    FakeDialogs dialogs_;
-    FakeClock clock_;
-    FakeComponentFactory components_;
+    Factory components_;
     std::optional<Platform> platform_;
     std::unique_ptr<RecordingSuite> suite_;
-    std::unique_ptr<Form2> form_;
+    std::unique_ptr<WriteMailWindow> form_;
 };
+
+using ComposerFixture = ComposerFixtureOn<>;
 
 inline std::string Utf8(const QString& text)
 {

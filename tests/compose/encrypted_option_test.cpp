@@ -17,7 +17,7 @@ const std::string kBody = "<b>Zürich</b> at 9\r\n\xE2\x82\xAC 40, bring the map
 
 TEST_F(EncryptedOptionTest, SealsTheBodyUnderThePassword)
 {
-    Form2& form = Open();
+    WriteMailWindow& form = Open();
     form.SetBody(kBody);
     dialogs_.answers = {"north pier"};
     form.encrypted_option->click();
@@ -42,7 +42,7 @@ TEST_F(EncryptedOptionTest, ShortPasswordsLeaveTheBodyAndTurnTheOptionOff)
     };
     for (const Case& c : {Case{{"abcd", "wxyz"}, false}, Case{{"", ""}, false}, Case{{"abcd", "abcde"}, true},
                           Case{{"abcde"}, true}}) {
-        Form2& form = Open();
+        WriteMailWindow& form = Open();
         form.SetBody(kBody);
         dialogs_.shown.clear();
         dialogs_.answers = {c.answers.begin(), c.answers.end()};
@@ -60,7 +60,7 @@ TEST_F(EncryptedOptionTest, ShortPasswordsLeaveTheBodyAndTurnTheOptionOff)
 
 TEST_F(EncryptedOptionTest, EmptyBodyIsRefused)
 {
-    Form2& form = Open();
+    WriteMailWindow& form = Open();
     form.encrypted_option->click();
     EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"Please Enter Your Message Before Pressing This Button"});
     EXPECT_TRUE(form.Body().empty());
@@ -70,7 +70,7 @@ TEST_F(EncryptedOptionTest, EmptyBodyIsRefused)
 
 TEST_F(EncryptedOptionTest, DoubleClickTurnsItOffButKeepsTheSealedBody)
 {
-    Form2& form = Open();
+    WriteMailWindow& form = Open();
     form.SetBody(kBody);
     dialogs_.answers = {"north pier"};
     form.encrypted_option->click();

@@ -28,19 +28,19 @@ protected:
         clock_.now = LocalTime{2026, 3, 5, 10, 7, 9};
     }
 
-    Form2& OpenWithControls()
+    WriteMailWindow& OpenWithControls()
     {
-        Form2& form = Open();
+        WriteMailWindow& form = Open();
         components_.lookups.back()->addresses["mail.example.org"] = "10.0.0.5";
         smtp_ = components_.smtps.back();
         return form;
     }
 
-    std::vector<std::string> Listed(const Form2& form) const
+    std::vector<std::string> Listed(const WriteMailWindow& form) const
     {
         std::vector<std::string> names;
-        for (int i = 0; i < form.File1->count(); ++i)
-            names.push_back(Utf8(form.File1->item(i)->text()));
+        for (int i = 0; i < form.queueFileList->count(); ++i)
+            names.push_back(Utf8(form.queueFileList->item(i)->text()));
         return names;
     }
 
@@ -51,9 +51,9 @@ protected:
                                          std::filesystem::file_time_type::clock::now() - std::chrono::seconds(seconds));
     }
 
-    bool QueueMenuShown(const Form2& form) const { return form.MenuAction(QStringLiteral("&Mail Queued"))->isVisible(); }
+    bool QueueMenuShown(const WriteMailWindow& form) const { return form.MenuAction(QStringLiteral("&Mail Queued"))->isVisible(); }
 
-    void Trigger(const Form2& form, const char* item) const
+    void Trigger(const WriteMailWindow& form, const char* item) const
     {
         form.MenuAction(QStringLiteral("&Mail Queued/") + QString::fromUtf8(item))->trigger();
     }
@@ -63,11 +63,11 @@ protected:
 
 TEST_F(QueueTest, QueueWritesTheFileAndClearsTheMessage)
 {
-    Form2& form = OpenWithControls();
+    WriteMailWindow& form = OpenWithControls();
     EXPECT_FALSE(QueueMenuShown(form));
     form.Fill("bob@example.org", "news", "ab\r\ncd");
-    form.Text3->setText(QStringLiteral("/lists/cc.txt"));
-    form.Text7->setText(QStringLiteral("/home/ann/a.gif"));
+    form.ccListFileBox->setText(QStringLiteral("/lists/cc.txt"));
+    form.attachmentBox->setText(QStringLiteral("/home/ann/a.gif"));
     form.cc_option->setChecked(true);
     form.html_option->setChecked(true);
     form.queue->click();  // the hidden button does what "&File/&Queue" does
@@ -77,7 +77,7 @@ TEST_F(QueueTest, QueueWritesTheFileAndClearsTheMessage)
               "ab\r\ncd\r\n");
     EXPECT_TRUE(QueueMenuShown(form));
     EXPECT_EQ(Listed(form), std::vector<std::string>{"q3579.txt"});
-    for (const QLineEdit* field : {form.Text2, form.Text3, form.Text4, form.Text7, form.Text9})
+    for (const QLineEdit* field : {form.toBox, form.ccListFileBox, form.subjectBox, form.attachmentBox, form.bccListFileBox})
         EXPECT_TRUE(field->text().isEmpty());
     EXPECT_TRUE(form.Body().empty());
     EXPECT_FALSE(form.cc_option->isChecked());
@@ -94,13 +94,13 @@ TEST_F(QueueTest, QueueWritesTheFileAndClearsTheMessage)
 
 TEST_F(QueueTest, QueueWithoutToOrBodyWritesNothing)
 {
-    Form2& form = OpenWithControls();
+    WriteMailWindow& form = OpenWithControls();
     for (const auto& [to, body] : {std::pair<const char*, const char*>{"", "text"}, {"bob@example.org", ""}}) {
         form.Fill(to, "news", body);
         form.Queue();
-        EXPECT_EQ(Utf8(form.Text4->text()), "news");
+        EXPECT_EQ(Utf8(form.subjectBox->text()), "news");
     }
-    EXPECT_EQ(form.File1->count(), 0);
+    EXPECT_EQ(form.queueFileList->count(), 0);
     EXPECT_TRUE(QDir(QString::fromUtf8(Path("queue"))).isEmpty());
     EXPECT_FALSE(QueueMenuShown(form));
 }
@@ -110,7 +110,7 @@ TEST_F(QueueTest, SendNextKeepsTheFileUntilItsMessageIsSent)
     Write("queue/q1.txt", "FROM: bob@example.org\r\nSUBJECT: first\r\n\r\n\r\n\r\nab\r\ncd\r\n");
     Write("queue/q2.txt", "FROM: cy@example.org\r\nSUBJECT: second\r\n\r\n\r\n\r\nef\r\n");
     Age("q1.txt", 60);
-    Form2& form = OpenWithControls();
+    WriteMailWindow& form = OpenWithControls();
     ASSERT_TRUE(QueueMenuShown(form));
 
     Trigger(form, "Send &Next Queued Mail");
@@ -125,7 +125,7 @@ TEST_F(QueueTest, SendNextKeepsTheFileUntilItsMessageIsSent)
     smtp_->Finish(550);
     EXPECT_EQ(Read("queue/q1.txt").substr(0, 5), "FROM:");
     EXPECT_EQ(Listed(form), (std::vector<std::string>{"q1.txt", "q2.txt"}));
-    EXPECT_EQ(Utf8(form.Text2->text()), "bob@example.org");
+    EXPECT_EQ(Utf8(form.toBox->text()), "bob@example.org");
 
     // Sending that message again, and this time it goes: only now does its file leave the queue.
     form.Send();
@@ -138,7 +138,7 @@ TEST_F(QueueTest, SendNextKeepsTheFileUntilItsMessageIsSent)
     ASSERT_EQ(smtp_->sends.size(), 3u);
     EXPECT_EQ(smtp_->sends[2].to, "cy@example.org");
     smtp_->Finish(0);
-    EXPECT_EQ(form.File1->count(), 0);
+    EXPECT_EQ(form.queueFileList->count(), 0);
     EXPECT_FALSE(QueueMenuShown(form));
     EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"ERROR (Send):  550"});
 }
@@ -148,7 +148,7 @@ TEST_F(QueueTest, SendNextTakesTheOldestAndForgetsItOnClose)
     Write("queue/q9.txt", "FROM: bob@example.org\r\nSUBJECT: older\r\n\r\n\r\n\r\nfirst\r\n");
     Write("queue/q10.txt", "FROM: cy@example.org\r\nSUBJECT: newer\r\n\r\n\r\n\r\nsecond\r\n");
     Age("q9.txt", 120);
-    Form2& form = OpenWithControls();
+    WriteMailWindow& form = OpenWithControls();
     Trigger(form, "Send &Next Queued Mail");
     ASSERT_EQ(smtp_->sends.size(), 1u);
     EXPECT_EQ(smtp_->sends[0].subject, "older");  // though "q10.txt" comes first by name
@@ -172,32 +172,32 @@ TEST_F(QueueTest, SendNextTakesTheOldestAndForgetsItOnClose)
 
 TEST_F(QueueTest, QueueAndEditGiveBackWhatWentIn)
 {
-    Form2& form = OpenWithControls();
+    WriteMailWindow& form = OpenWithControls();
     // A list path of more than 120 bytes with a two-byte character in it.
     const std::string name = std::string(40, 'l') + "\xC3\xA9" + std::string(80, 'x') + ".txt";
     const std::string list = Path(name);
     Write(name, "cy@example.org\r\n");
     const std::string body = "Dear Bob,\r\n\r\nFrom: the office\r\nCC: the team\r\nSubject: lunch\r\n\r\n\r\nAnn\r\n";
     form.Fill("Bob <bob@example.org>", "Lunch \xC3\xA0 midi", body);
-    form.Text3->setText(QString::fromUtf8(list));
-    form.Text9->setText(QString::fromUtf8(list));
-    form.Text7->setText(QString::fromUtf8(list));
+    form.ccListFileBox->setText(QString::fromUtf8(list));
+    form.bccListFileBox->setText(QString::fromUtf8(list));
+    form.attachmentBox->setText(QString::fromUtf8(list));
     form.Queue();
-    ASSERT_EQ(form.File1->count(), 1);
+    ASSERT_EQ(form.queueFileList->count(), 1);
 
-    form.File1DblClick(form.File1->item(0)->text());
-    EXPECT_EQ(Utf8(form.Text2->text()), "Bob <bob@example.org>");
-    EXPECT_EQ(Utf8(form.Text4->text()), "Lunch \xC3\xA0 midi");
-    EXPECT_EQ(Utf8(form.Text3->text()), list);
-    EXPECT_EQ(Utf8(form.Text9->text()), list);
-    EXPECT_EQ(Utf8(form.Text7->text()), list);
+    form.QueueFileDblClick(form.queueFileList->item(0)->text());
+    EXPECT_EQ(Utf8(form.toBox->text()), "Bob <bob@example.org>");
+    EXPECT_EQ(Utf8(form.subjectBox->text()), "Lunch \xC3\xA0 midi");
+    EXPECT_EQ(Utf8(form.ccListFileBox->text()), list);
+    EXPECT_EQ(Utf8(form.bccListFileBox->text()), list);
+    EXPECT_EQ(Utf8(form.attachmentBox->text()), list);
     EXPECT_EQ(form.Body(), body);
 }
 
 TEST_F(QueueTest, SendNextWithoutSubjectKeepsTheFileAndAnEmptyQueueHidesTheMenu)
 {
     Write("queue/q1.txt", "FROM: bob@example.org\r\nSUBJECT: \r\n\r\n\r\n\r\nhi\r\n");
-    Form2& form = OpenWithControls();
+    WriteMailWindow& form = OpenWithControls();
     Trigger(form, "Send &Next Queued Mail");
     EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"Please Enter Subject"});
     EXPECT_TRUE(smtp_->sends.empty());
@@ -207,7 +207,7 @@ TEST_F(QueueTest, SendNextWithoutSubjectKeepsTheFileAndAnEmptyQueueHidesTheMenu)
     ASSERT_TRUE(QFile::remove(QString::fromUtf8(Path("queue/q1.txt"))));
     Trigger(form, "Send &Next Queued Mail");
     EXPECT_FALSE(QueueMenuShown(form));
-    EXPECT_TRUE(form.Text2->text().isEmpty());
+    EXPECT_TRUE(form.toBox->text().isEmpty());
 }
 
 TEST_F(QueueTest, SendNextLoadsTheMailingListsAgain)
@@ -216,13 +216,13 @@ TEST_F(QueueTest, SendNextLoadsTheMailingListsAgain)
     Write("bcc.txt", "x@a.org,y@a.org\r\n");
     // Reading a queued message makes the queue folder current: paths may be relative to it.
     Write("queue/q1.txt", "FROM: bob@example.org\r\nSUBJECT: news\r\nCC:../cc.txt\r\nBCC:../bcc.txt\r\n\r\nhi\r\n");
-    Form2& form = OpenWithControls();
+    WriteMailWindow& form = OpenWithControls();
     Trigger(form, "Send &Next Queued Mail");
     ASSERT_EQ(smtp_->sends.size(), 1u);
     EXPECT_EQ(smtp_->sends[0].recipients, "bob@example.org, cy@example.org, di@example.org");
     EXPECT_TRUE(form.cc_option->isChecked());
     EXPECT_TRUE(form.bcc_option->isChecked());
-    EXPECT_EQ(form.List1->count(), 3);
+    EXPECT_EQ(form.bccAddressList->count(), 3);
     smtp_->Finish(0);
     EXPECT_EQ(Read("queue/q1.txt"), "<missing>");
     EXPECT_TRUE(form.bcctimer->isActive());
@@ -233,19 +233,19 @@ TEST_F(QueueTest, EditOpensAQueuedMessageAndLeavesItQueued)
     Write("cc.txt", "cy@example.org\r\n");
     Write("queue/q1.txt", "From: bob@example.org\r\nSUBJECT: news\r\nCC:../cc.txt\r\n\r\n\r\nab\r\nPlease cc: me\r\ncd\r\n");
     Write("queue/q2.txt", "FROM: cy@example.org\r\n");
-    Form2& form = OpenWithControls();
+    WriteMailWindow& form = OpenWithControls();
     form.Fill("old@example.org", "old", "old");
     Trigger(form, "&Edit Queued Mail");
-    EXPECT_FALSE(form.File1->isHidden());
+    EXPECT_FALSE(form.queueFileList->isHidden());
     EXPECT_EQ(Listed(form), (std::vector<std::string>{"q1.txt", "q2.txt"}));
 
-    form.File1DblClick(QStringLiteral("q1.txt"));
-    EXPECT_EQ(Utf8(form.Text2->text()), "bob@example.org");
-    EXPECT_EQ(Utf8(form.Text4->text()), "news");
+    form.QueueFileDblClick(QStringLiteral("q1.txt"));
+    EXPECT_EQ(Utf8(form.toBox->text()), "bob@example.org");
+    EXPECT_EQ(Utf8(form.subjectBox->text()), "news");
     EXPECT_EQ(form.Body(), "ab\r\nPlease cc: me\r\ncd");
     EXPECT_TRUE(form.cc_option->isChecked());
-    EXPECT_EQ(form.Text8, "cy@example.org");
-    EXPECT_TRUE(form.File1->isHidden());
+    EXPECT_EQ(form.ccAddressList, "cy@example.org");
+    EXPECT_TRUE(form.queueFileList->isHidden());
     EXPECT_EQ(Utf8(QDir::currentPath()), Path("mail"));
     EXPECT_EQ(Read("queue/q1.txt").substr(0, 5), "From:");
     EXPECT_TRUE(smtp_->sends.empty());
@@ -257,16 +257,16 @@ TEST_F(QueueTest, EditOpensAQueuedMessageAndLeavesItQueued)
 
     // An empty entry hides the menu and the list.
     Trigger(form, "&Edit Queued Mail");
-    form.File1DblClick(QString());
+    form.QueueFileDblClick(QString());
     EXPECT_FALSE(QueueMenuShown(form));
-    EXPECT_TRUE(form.File1->isHidden());
+    EXPECT_TRUE(form.queueFileList->isHidden());
 }
 
 TEST_F(QueueTest, DeleteNeedsTheListShownAndASelection)
 {
     Write("queue/q1.txt", "FROM: bob@example.org\r\n");
     Write("queue/q2.txt", "FROM: cy@example.org\r\n");
-    Form2& form = OpenWithControls();
+    WriteMailWindow& form = OpenWithControls();
 
     Trigger(form, "&Delete Selected Mail");
     EXPECT_EQ(dialogs_.Messages(),
@@ -277,17 +277,17 @@ TEST_F(QueueTest, DeleteNeedsTheListShownAndASelection)
     Trigger(form, "&Delete Selected Mail");  // nothing selected
     EXPECT_EQ(Listed(form).size(), 2u);
 
-    form.File1->setCurrentRow(1);
+    form.queueFileList->setCurrentRow(1);
     Trigger(form, "&Delete Selected Mail");
     EXPECT_EQ(Read("queue/q2.txt"), "<missing>");
     EXPECT_EQ(Listed(form), std::vector<std::string>{"q1.txt"});
-    EXPECT_TRUE(form.File1->isHidden());
+    EXPECT_TRUE(form.queueFileList->isHidden());
     EXPECT_EQ(Utf8(QDir::currentPath()), Path("mail"));
 
     // Gone meanwhile.
     dialogs_.shown.clear();
     Trigger(form, "&Edit Queued Mail");
-    form.File1->setCurrentRow(0);
+    form.queueFileList->setCurrentRow(0);
     ASSERT_TRUE(QFile::remove(QString::fromUtf8(Path("queue/q1.txt"))));
     Trigger(form, "&Delete Selected Mail");
     EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"File Not Found"});

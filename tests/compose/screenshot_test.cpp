@@ -1,4 +1,4 @@
-#include "compose/form2.h"
+#include "compose/write_mail_window.h"
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "tests/fakes/fake_components.h"
@@ -42,25 +42,25 @@ TEST(ComposerScreenshot, ShowsTheBlueWindowWithTaggedBody)
     RecordingSuite suite(platform, components);
     suite.settings.smtp = "mail.example.org";
 
-    Form2 form(suite);
+    WriteMailWindow form(suite);
     form.Load();
     form.resize(760, 640);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
-    form.Text2->setText(QStringLiteral("ann@example.org"));
-    form.Text4->setText(QStringLiteral("Our summer party"));
+    form.toBox->setText(QStringLiteral("ann@example.org"));
+    form.subjectBox->setText(QStringLiteral("Our summer party"));
     form.SetBody("Summer party");
-    QTextCursor cursor = form.Text1->textCursor();
+    QTextCursor cursor = form.bodyBox->textCursor();
     cursor.select(QTextCursor::Document);
-    form.Text1->setTextCursor(cursor);
+    form.bodyBox->setTextCursor(cursor);
     form.Button(QStringLiteral("Headline"))->click();
     form.Button(QStringLiteral("Paragraph"))->click();
-    form.Text1->insertPlainText(QStringLiteral("Come to the garden on "));
-    cursor = form.Text1->textCursor();
+    form.bodyBox->insertPlainText(QStringLiteral("Come to the garden on "));
+    cursor = form.bodyBox->textCursor();
     cursor.insertText(QStringLiteral("Saturday"));
     cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 8);
-    form.Text1->setTextCursor(cursor);
+    form.bodyBox->setTextCursor(cursor);
     form.Button(QStringLiteral("Bold"))->click();
     form.Button(QStringLiteral("Line Break"))->click();
     form.color_txt->setText(QStringLiteral("#FFFFC0"));
@@ -83,7 +83,7 @@ TEST(ComposerScreenshot, ShowsTheBlueWindowWithTaggedBody)
     EXPECT_EQ(shot.pixelColor(blueSpot), QColor(0, 0, 192));
 
     // The body shows text: its box holds pixels of more than one colour.
-    const QRect body(form.Text1->viewport()->mapTo(&form, QPoint(0, 0)), form.Text1->viewport()->size());
+    const QRect body(form.bodyBox->viewport()->mapTo(&form, QPoint(0, 0)), form.bodyBox->viewport()->size());
     QColor first = shot.pixelColor(body.topLeft() + QPoint(4, 4));
     int other = 0;
     for (int y = body.top(); y < body.top() + 40 && y < shot.height(); ++y) {

@@ -1,24 +1,19 @@
 // The Write Mail window sending through the real SMTP control to an aiosmtpd sink started on
 // loopback by the test itself; what arrives is read by Python's email package and by GMime.
-#include "compose/form2.h"
+#include "compose/write_mail_window.h"
 #include "compose/outgoing.h"
 #include "components/curl_smtp_control.h"
 #include "mailstore/message_store.h"
-#include "platform/platform.h"
-#include "platform/sqlite_settings_store.h"
 #include "platform/textfile.h"
+#include "tests/compose/composer_fixture.h"
 #include "tests/fakes/fake_components.h"
-#include "tests/fakes/fake_platform.h"
-#include "tests/fakes/recording_suite.h"
 #include "tests/sending/mail_parsers.h"
 #include "tests/servers/dovecot_server.h"
 #include "tests/servers/smtp_sink_server.h"
 
-#include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -40,51 +35,34 @@ public:
 };
 
 // The window on the real control, with the sink and an application folder of its own.
-class ComposeSendServerTest : public ::testing::Test {
+class ComposeSendServerTest : public ComposerFixtureOn<RealSmtpFactory, AppFolderIn::TempItself> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(sink_.Running()) << sink_.Log();
-        ASSERT_TRUE(dir_.isValid());
-        appFolder_ = dir_.path().toUtf8().toStdString();
-        ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(appFolder_ + "/queue")));
-        ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(appFolder_ + "/mail")));
-        settings_ = std::make_unique<SqliteSettingsStore>(appFolder_ + "/settings.sqlite3");
+        ComposerFixtureOn::SetUp();
         ASSERT_TRUE(settings_->Write("Settings", "SmtpPort", std::to_string(sink_.Port())));
-        platform_.emplace(Platform{*settings_, credentials_, launcher_, dialogs_, clock_, appFolder_});
-        suite_ = std::make_unique<RecordingSuite>(*platform_, components_);
         suite_->settings.smtp = "localhost";
         suite_->settings.email = "ann@example.org";
         suite_->settings.name = "Ann Lee";
         suite_->settings.signature = "<i>Ann</i>";
         suite_->settings.signature2 = "-- Ann";
-        form_ = std::make_unique<Form2>(*suite_);
-        form_->Load();
+        Open();
         components_.lookups.back()->addresses["localhost"] = "127.0.0.1";
     }
 
-    std::string Path(const std::string& name) const { return appFolder_ + "/" + name; }
+    // The window goes before the sink it may still be talking to.
+    void TearDown() override { form_.reset(); }
 
     // Sends what the window holds and waits for its status.
     int SendNow()
     {
-        QSignalSpy status(form_->SMTP2, &SmtpControl::SendStatus);
+        QSignalSpy status(form_->smtpControl, &SmtpControl::SendStatus);
         form_->Send();
         return status.wait(30000) ? status.takeFirst().at(0).toInt() : -1;
     }
 
     SmtpSinkServer sink_{{}};
-    QTemporaryDir dir_;
-    std::string appFolder_;
-    std::unique_ptr<SettingsStore> settings_;
-    FakeCredentialStore credentials_;
-    FakeLauncher launcher_;
-    FakeDialogs dialogs_;
-    FakeClock clock_;
-    RealSmtpFactory components_;
-    std::optional<Platform> platform_;
-    std::unique_ptr<RecordingSuite> suite_;
-    std::unique_ptr<Form2> form_;
 };
 
 // Text with the HTML comments taken out: what a reader of the HTML sees of its markup.
@@ -145,7 +123,7 @@ TEST_F(ComposeSendServerTest, EveryKindOfMessageReadsRightInTwoIndependentReader
         suite_->settings.name = c.name;
         (c.textOnly ? form_->textonly_option : form_->html_option)->setChecked(true);
         form_->Fill("bob@example.org", c.subject, c.body);
-        form_->Text7->setText(c.attachment.empty() ? QString() : QString::fromUtf8(Path(c.attachment)));
+        form_->attachmentBox->setText(c.attachment.empty() ? QString() : QString::fromUtf8(Path(c.attachment)));
         std::string typed = c.body;
         if (c.seal) {
             dialogs_.answers = {"sesame5"};
@@ -154,13 +132,13 @@ TEST_F(ComposeSendServerTest, EveryKindOfMessageReadsRightInTwoIndependentReader
             ASSERT_NE(typed, c.body);
         }
         if (c.bcc) {
-            form_->Text9->setText(QString::fromUtf8(Path("bcc.txt")));
+            form_->bccListFileBox->setText(QString::fromUtf8(Path("bcc.txt")));
             form_->BccOptionClick();
         }
         const std::size_t before = sink_.Messages().size();
         ASSERT_EQ(SendNow(), 0) << sink_.Log();
         if (c.bcc) {
-            QSignalSpy status(form_->SMTP2, &SmtpControl::SendStatus);
+            QSignalSpy status(form_->smtpControl, &SmtpControl::SendStatus);
             form_->BcctimerTick();
             ASSERT_TRUE(status.wait(30000));
             ASSERT_EQ(status.takeFirst().at(0).toInt(), 0);

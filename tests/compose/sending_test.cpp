@@ -29,34 +29,34 @@ protected:
     }
 
     // The window with its controls; the mail host resolves to 10.0.0.5.
-    Form2& OpenWithControls()
+    WriteMailWindow& OpenWithControls()
     {
-        Form2& form = Open();
+        WriteMailWindow& form = Open();
         lookup_ = components_.lookups.back();
         smtp_ = components_.smtps.back();
         lookup_->addresses["mail.example.org"] = "10.0.0.5";
         return form;
     }
 
-    void Compose(Form2& form, const std::string& to, const std::string& subject, const std::string& body)
+    void Compose(WriteMailWindow& form, const std::string& to, const std::string& subject, const std::string& body)
     {
         form.Fill(to, subject, body);
     }
 
     // Loads a BCC mailing-list file through the "BCC:" option.
-    void LoadBcc(Form2& form, const std::string& fileBytes)
+    void LoadBcc(WriteMailWindow& form, const std::string& fileBytes)
     {
         Write("bcc.txt", fileBytes);
-        form.Text9->setText(QString::fromUtf8(Path("bcc.txt")));
+        form.bccListFileBox->setText(QString::fromUtf8(Path("bcc.txt")));
         form.BccOptionClick();
         ASSERT_TRUE(form.bcc_option->isChecked());
     }
 
-    std::vector<std::string> Entries(const Form2& form) const
+    std::vector<std::string> Entries(const WriteMailWindow& form) const
     {
         std::vector<std::string> entries;
-        for (int i = 0; i < form.List1->count(); ++i)
-            entries.push_back(Utf8(form.List1->item(i)->text()));
+        for (int i = 0; i < form.bccAddressList->count(); ++i)
+            entries.push_back(Utf8(form.bccAddressList->item(i)->text()));
         return entries;
     }
 
@@ -68,7 +68,7 @@ protected:
         return out;
     }
 
-    bool Busy(const Form2& form) const { return form.cursor().shape() == Qt::WaitCursor; }
+    bool Busy(const WriteMailWindow& form) const { return form.cursor().shape() == Qt::WaitCursor; }
 
     FakeHostLookup* lookup_ = nullptr;
     FakeSmtpControl* smtp_ = nullptr;
@@ -87,12 +87,12 @@ TEST_F(SendingTest, SendHandsTheAssembledMessageToTheControl)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.textOnly ? "Text-Only" : "HTML");
-        Form2& form = OpenWithControls();
+        WriteMailWindow& form = OpenWithControls();
         Write("cc.txt", "cy@example.org\r\n\"Lee, Di\" <di@example.org>\r\n");
-        form.Text3->setText(QString::fromUtf8(Path("cc.txt")));
+        form.ccListFileBox->setText(QString::fromUtf8(Path("cc.txt")));
         form.CcOptionClick();
         (c.textOnly ? form.textonly_option : form.html_option)->setChecked(true);
-        form.Text7->setText(QStringLiteral("/home/ann/photo.gif"));
+        form.attachmentBox->setText(QStringLiteral("/home/ann/photo.gif"));
         Compose(form, "bob@example.org", "news", "hi\r\nthere");
         // A host corrected after the window first opened is the one looked up and named.
         suite_->settings.smtp = "smtp.changed.org";
@@ -148,7 +148,7 @@ TEST_F(SendingTest, SendStopsEarlyWithoutTouchingTheMessage)
         suite_->calls.clear();
         suite_->settings.email = c.email;
         suite_->settings.smtp = c.host;
-        Form2& form = OpenWithControls();
+        WriteMailWindow& form = OpenWithControls();
         Compose(form, c.to, c.subject, "hi");
 
         form.Send();
@@ -157,7 +157,7 @@ TEST_F(SendingTest, SendStopsEarlyWithoutTouchingTheMessage)
         EXPECT_EQ(dialogs_.Messages(), c.messages);
         EXPECT_EQ(suite_->calls, c.suiteCalls);
         EXPECT_EQ(form.Body(), "hi");
-        EXPECT_EQ(Utf8(form.Text2->text()), c.to);
+        EXPECT_EQ(Utf8(form.toBox->text()), c.to);
         EXPECT_FALSE(Busy(form));
     }
 }
@@ -181,10 +181,10 @@ TEST_F(SendingTest, StatusCodesAfterASend)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         dialogs_.shown.clear();
-        Form2& form = OpenWithControls();
+        WriteMailWindow& form = OpenWithControls();
         Compose(form, "bob@example.org", "news", "hi");
-        form.Text3->setText(QStringLiteral("/lists/cc.txt"));
-        form.Text7->setText(QStringLiteral("a.gif"));
+        form.ccListFileBox->setText(QStringLiteral("/lists/cc.txt"));
+        form.attachmentBox->setText(QStringLiteral("a.gif"));
         form.Send();
         smtp_->Finish(c.code);
 
@@ -193,14 +193,14 @@ TEST_F(SendingTest, StatusCodesAfterASend)
         EXPECT_FALSE(Busy(form));
         EXPECT_FALSE(form.bcctimer->isActive());
         if (c.cleared) {
-            for (const QLineEdit* field : {form.Text2, form.Text3, form.Text4, form.Text7, form.Text9})
+            for (const QLineEdit* field : {form.toBox, form.ccListFileBox, form.subjectBox, form.attachmentBox, form.bccListFileBox})
                 EXPECT_TRUE(field->text().isEmpty());
             EXPECT_TRUE(form.Body().empty());
             EXPECT_FALSE(form.MenuAction(QStringLiteral("Cancel Mai&ling"))->isVisible());
         } else {
-            EXPECT_EQ(Utf8(form.Text2->text()), "bob@example.org");
-            EXPECT_EQ(Utf8(form.Text3->text()), "/lists/cc.txt");
-            EXPECT_EQ(Utf8(form.Text7->text()), "a.gif");
+            EXPECT_EQ(Utf8(form.toBox->text()), "bob@example.org");
+            EXPECT_EQ(Utf8(form.ccListFileBox->text()), "/lists/cc.txt");
+            EXPECT_EQ(Utf8(form.attachmentBox->text()), "a.gif");
             // The Body is as the user left it, so sending again wraps it once, not twice.
             EXPECT_EQ(form.Body(), "hi");
             form.Send();
@@ -212,25 +212,25 @@ TEST_F(SendingTest, StatusCodesAfterASend)
 
 TEST_F(SendingTest, BccRunMailsOneCopyPerTickAndEndsAtTheEndOfTheList)
 {
-    Form2& form = OpenWithControls();
+    WriteMailWindow& form = OpenWithControls();
     LoadBcc(form, "x@a.org,y@a.org,z@a.org\r\n");
     ASSERT_EQ(Entries(form), (std::vector<std::string>{"x@a.org", "y@a.org", "z@a.org", ""}));
     Compose(form, "bob@example.org", "news", "hi");
-    form.Text7->setText(QStringLiteral("a.gif"));
+    form.attachmentBox->setText(QStringLiteral("a.gif"));
     form.Send();
     smtp_->Finish(0);
 
     // The run starts: the first BCC address stands in To and Recipients.
     EXPECT_TRUE(form.bcctimer->isActive());
-    EXPECT_FALSE(form.List1->isHidden());
+    EXPECT_FALSE(form.bccAddressList->isHidden());
     EXPECT_TRUE(form.MenuAction(QStringLiteral("Cancel Mai&ling"))->isVisible());
-    EXPECT_EQ(Utf8(form.Text2->text()), "x@a.org");
+    EXPECT_EQ(Utf8(form.toBox->text()), "x@a.org");
     EXPECT_EQ(smtp_->Recipients, "x@a.org");
 
     for (const char* next : {"y@a.org", "z@a.org", ""}) {
         form.BcctimerTick();
         smtp_->Finish(0);
-        EXPECT_EQ(Utf8(form.Text2->text()), next);
+        EXPECT_EQ(Utf8(form.toBox->text()), next);
     }
     form.BcctimerTick();  // only the blank last line is left: the run ends
 
@@ -239,20 +239,20 @@ TEST_F(SendingTest, BccRunMailsOneCopyPerTickAndEndsAtTheEndOfTheList)
     for (std::size_t i = 1; i < smtp_->sends.size(); ++i)
         EXPECT_EQ(smtp_->sends[i].body, "<!-- -->\r\n<p>hi<p>sig\r\n</p>");
     EXPECT_FALSE(form.bcctimer->isActive());
-    EXPECT_TRUE(form.List1->isHidden());
+    EXPECT_TRUE(form.bccAddressList->isHidden());
     EXPECT_FALSE(form.MenuAction(QStringLiteral("Cancel Mai&ling"))->isVisible());
     EXPECT_FALSE(form.bcc_option->isChecked());
     EXPECT_FALSE(form.cc_option->isChecked());
-    for (const QLineEdit* field : {form.Text2, form.Text3, form.Text4, form.Text9})
+    for (const QLineEdit* field : {form.toBox, form.ccListFileBox, form.subjectBox, form.bccListFileBox})
         EXPECT_TRUE(field->text().isEmpty());
     EXPECT_TRUE(form.Body().empty());
-    EXPECT_EQ(Utf8(form.Text7->text()), "a.gif");  // the run leaves the attachment
+    EXPECT_EQ(Utf8(form.attachmentBox->text()), "a.gif");  // the run leaves the attachment
     EXPECT_TRUE(dialogs_.shown.empty());
 }
 
 TEST_F(SendingTest, BccRunPassesOverBlankLinesInTheMiddle)
 {
-    Form2& form = OpenWithControls();
+    WriteMailWindow& form = OpenWithControls();
     LoadBcc(form, "x@a.org\r\n\r\n  \r\nz@a.org\r\n");
     Compose(form, "bob@example.org", "news", "hi");
     form.Send();
@@ -268,7 +268,7 @@ TEST_F(SendingTest, BccRunPassesOverBlankLinesInTheMiddle)
 
 TEST_F(SendingTest, TickBeforeTheCopysStatusWaitsAndNoAddressIsMailedTwiceOrSkipped)
 {
-    Form2& form = OpenWithControls();
+    WriteMailWindow& form = OpenWithControls();
     LoadBcc(form, "x@a.org,y@a.org,z@a.org\r\n");
     Compose(form, "bob@example.org", "news", "hi");
     form.Send();
@@ -297,7 +297,7 @@ TEST_F(SendingTest, TickBeforeTheCopysStatusWaitsAndNoAddressIsMailedTwiceOrSkip
 
 TEST_F(SendingTest, CancelMailingHoldsTheRunUntilTheNextSend)
 {
-    Form2& form = OpenWithControls();
+    WriteMailWindow& form = OpenWithControls();
     LoadBcc(form, "x@a.org,y@a.org\r\n");
     Compose(form, "bob@example.org", "news", "hi");
     form.Send();
@@ -307,7 +307,7 @@ TEST_F(SendingTest, CancelMailingHoldsTheRunUntilTheNextSend)
     form.MenuAction(QStringLiteral("Cancel Mai&ling"))->trigger();
     EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"Mailing Canceled"});
     EXPECT_FALSE(form.bcctimer->isActive());
-    EXPECT_TRUE(form.List1->isHidden());
+    EXPECT_TRUE(form.bccAddressList->isHidden());
     // The copy under way still reports; the run stays held.
     smtp_->Finish(0);
     EXPECT_FALSE(form.bcctimer->isActive());
@@ -334,28 +334,28 @@ TEST_F(SendingTest, CcListGoesOnlyWhileItsOptionIsOn)
 {
     struct Case {
         const char* what;
-        std::function<void(Form2&)> after;  // what happens after the list was loaded
+        std::function<void(WriteMailWindow&)> after;  // what happens after the list was loaded
     };
     const Case cases[] = {
-        {"option turned off", [](Form2& form) { form.cc_option->setChecked(false); }},
-        {"message queued", [](Form2& form) {
+        {"option turned off", [](WriteMailWindow& form) { form.cc_option->setChecked(false); }},
+        {"message queued", [](WriteMailWindow& form) {
              form.Fill("old@example.org", "old", "queued");
              form.Queue();
          }},
-        {"window closed", [](Form2& form) { form.CloseClick(); }},
-        {"a later load fails", [this](Form2& form) {
-             form.Text3->setText(QString::fromUtf8(Path("gone.txt")));
+        {"window closed", [](WriteMailWindow& form) { form.CloseClick(); }},
+        {"a later load fails", [this](WriteMailWindow& form) {
+             form.ccListFileBox->setText(QString::fromUtf8(Path("gone.txt")));
              form.CcOptionClick();
              form.cc_option->setChecked(true);  // even when the option is back on
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Form2& form = OpenWithControls();
+        WriteMailWindow& form = OpenWithControls();
         Write("cc.txt", "news@lists.example.org\r\n");
-        form.Text3->setText(QString::fromUtf8(Path("cc.txt")));
+        form.ccListFileBox->setText(QString::fromUtf8(Path("cc.txt")));
         form.CcOptionClick();
-        ASSERT_EQ(form.Text8, "news@lists.example.org");
+        ASSERT_EQ(form.ccAddressList, "news@lists.example.org");
         c.after(form);
         Compose(form, "friend@example.org", "hi", "see you");
         form.Send();
@@ -367,7 +367,7 @@ TEST_F(SendingTest, CcListGoesOnlyWhileItsOptionIsOn)
 
 TEST_F(SendingTest, CommercialMailAsksThreeQuestionsAndAppendsTheBlock)
 {
-    Form2& form = OpenWithControls();
+    WriteMailWindow& form = OpenWithControls();
     form.SetBody("hello");
     dialogs_.answers = {"Acme Ltd", "http://acme.example/logo.gif", " Buy now! "};
     form.commercial_option->click();
@@ -375,7 +375,7 @@ TEST_F(SendingTest, CommercialMailAsksThreeQuestionsAndAppendsTheBlock)
     const std::string block =
         "<!--\r\n#BUSINESS# = Acme Ltd\r\n#ICON# = http://acme.example/logo.gif\r\n#MESSAGE# =  Buy now! \r\n-->";
     EXPECT_EQ(form.Body(), "hello" + block);
-    EXPECT_EQ(form.Text1->textCursor().position(), form.Text1->toPlainText().size());
+    EXPECT_EQ(form.bodyBox->textCursor().position(), form.bodyBox->toPlainText().size());
     ASSERT_EQ(dialogs_.shown.size(), 3u);
     const std::pair<std::string, std::string> asked[] = {
         {"Enter Your Business Name", "Name"},

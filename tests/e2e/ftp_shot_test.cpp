@@ -65,13 +65,13 @@ TEST(FtpWindowShot, ListsTheServerFolderAfterLogOn)
     ASSERT_TRUE(server.Started());
 
     RealFtpWindow window(root);
-    ftpform& form = window.form;
+    FtpWindow& form = window.form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
     window.LogOn(server.Address(), FtpTestServer::kUser, FtpTestServer::kPassword);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.text3->toPlainText() == QStringLiteral("Logged In!"); }, 20000))
-        << form.text3->toPlainText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.noticeBox->toPlainText() == QStringLiteral("Logged In!"); }, 20000))
+        << form.noticeBox->toPlainText().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.BusyPointer(); }, 20000));
     EXPECT_EQ(Items(form.dirlist), (QStringList{QStringLiteral(".."), QStringLiteral("incoming"), QStringLiteral("pub")}));
     EXPECT_EQ(Items(form.filelist), (QStringList{QStringLiteral("readme.txt"), QStringLiteral("release-notes.txt"),
@@ -107,8 +107,8 @@ TEST(FtpWindowShot, ListsAnSftpServerAfterTheHostKeyIsTrusted)
     }
 
     RealFtpWindow window(root);
-    ftpform& form = window.form;
-    form.Ftp1->SshFolder = root + "/ssh";
+    FtpWindow& form = window.form;
+    form.ftpControl->SshFolder = root + "/ssh";
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.server_txt->setText(QString::fromStdString("sftp://127.0.0.1:" + std::to_string(server.Port())));
@@ -117,13 +117,13 @@ TEST(FtpWindowShot, ListsAnSftpServerAfterTheHostKeyIsTrusted)
     window.dialogs.answers = {"Yes"};  // trust the host key
     form.LogonClicked();
     Q_EMIT window.components.lookups.at(0)->AddressFound("127.0.0.1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.text3->toPlainText() == QStringLiteral("Logged In!"); }, 20000))
-        << form.text3->toPlainText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.noticeBox->toPlainText() == QStringLiteral("Logged In!"); }, 20000))
+        << form.noticeBox->toPlainText().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.BusyPointer(); }, 20000));
     EXPECT_EQ(Items(form.dirlist),
               (QStringList{QStringLiteral(".."), QStringLiteral("backups"), QStringLiteral("public_html")}));
     EXPECT_EQ(form.filelist->count(), 3);
-    EXPECT_EQ(form.Combo1->currentText(), QStringLiteral("SFTP"));
+    EXPECT_EQ(form.protocolBox->currentText(), QStringLiteral("SFTP"));
     QTest::qWait(200);
 
     const QImage shot = form.grab().toImage();
@@ -152,23 +152,23 @@ TEST(FtpWindowShot, ShowsAFailedFetchInTheStatusLine)
     ASSERT_TRUE(server.Started());
 
     RealFtpWindow window(root);
-    ftpform& form = window.form;
+    FtpWindow& form = window.form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     window.LogOn(server.Address(), FtpTestServer::kUser, FtpTestServer::kPassword);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.text3->toPlainText() == QStringLiteral("Logged In!"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.noticeBox->toPlainText() == QStringLiteral("Logged In!"); }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.filelist->count() == 2; }, 20000));
 
     // The file went from the server after the list was made.
     ASSERT_TRUE(QFile::remove(QString::fromStdString(home + "/annual report.pdf")));
     form.filelist->setCurrentRow(0);
-    form.Text4->clear();  // it holds the refused clear-text log-on that came first
+    form.failureRecordBox->clear();  // it holds the refused clear-text log-on that came first
     window.dialogs.answers = {local + "/annual report.pdf"};
-    form.Command7->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Text4->toPlainText().isEmpty(); }, 20000));
+    form.getButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.failureRecordBox->toPlainText().isEmpty(); }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.BusyPointer(); }, 20000));
     // The server's own words.
-    EXPECT_EQ(form.text3->toPlainText() + QStringLiteral("/550"), form.Text4->toPlainText());
+    EXPECT_EQ(form.noticeBox->toPlainText() + QStringLiteral("/550"), form.failureRecordBox->toPlainText());
     QTest::qWait(200);
 
     const QImage shot = form.grab().toImage();
@@ -177,8 +177,8 @@ TEST(FtpWindowShot, ShowsAFailedFetchInTheStatusLine)
         EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + QStringLiteral("/ftp-failure.png"), "PNG"));
     }
     // The failure is drawn in the status line; the progress label stays empty.
-    EXPECT_GT(InkIn(shot, &form, form.text3), 60);
-    EXPECT_TRUE(form.Label3->text().isEmpty());
+    EXPECT_GT(InkIn(shot, &form, form.noticeBox), 60);
+    EXPECT_TRUE(form.transferProgressLabel->text().isEmpty());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(local + "/annual report.pdf")));
 }
 

@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "platform/system_clock.h"
-#include "retrieval/form3.h"
+#include "retrieval/mail_check_window.h"
 #include "suite/suite.h"
 #include "tests/fakes/fake_components.h"
 #include "tests/fakes/fake_platform.h"
@@ -110,17 +110,17 @@ int RunCheckChild(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     CheckSuite suite(argv[2], argv[3], argv[4]);
-    auto form = std::make_unique<Form3>(suite);
+    auto form = std::make_unique<MailCheckWindow>(suite);
     suite.Fakes().lookups.back()->addresses = {{"localhost", "127.0.0.1"}};
     bool finished = false;
-    QObject::connect(form.get(), &Form3::Finished, [&] { finished = true; });
+    QObject::connect(form.get(), &MailCheckWindow::Finished, [&] { finished = true; });
     form->Open();
     // The cycle asks for each message as soon as the previous one is done; only the start is
     // brought forward.
-    form->Timer3->setInterval(10);
-    Form3* window = form.get();
+    form->logonTimer->setInterval(10);
+    MailCheckWindow* window = form.get();
     // Progress for a test that wants to kill the cycle at a given point (after a message arrived).
-    QObject::connect(window->POP2, &PopControl::MessageReceived, window, [](const std::string&, int code) {
+    QObject::connect(window->popControl, &PopControl::MessageReceived, window, [](const std::string&, int code) {
         std::printf("RECEIVED %d\n", code);
         std::fflush(stdout);
     });

@@ -2,7 +2,7 @@
 // a fetch leaves no partial file under the chosen name, an upload is not reported as sent, both
 // are reported as failures, and the control works again afterwards.
 #include "components/curl_ftp_control.h"
-#include "ftp/ftpform.h"
+#include "ftp/ftp_window.h"
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "platform/textfile.h"
@@ -168,7 +168,7 @@ TEST_F(FtpDropTest, UploadCutMidwayIsReportedAsFailed)
 
 // The same cuts seen from the FTP window: the failure box tells the user, the status never says
 // the file was saved or sent, and no file appears under the name the user chose.
-TEST(FtpFormDropTest, WindowReportsCutTransfersAndSavesNothing)
+TEST(FtpWindowDropTest, WindowReportsCutTransfersAndSavesNothing)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -181,11 +181,11 @@ TEST(FtpFormDropTest, WindowReportsCutTransfersAndSavesNothing)
     FtpTestServer server(home, root + "/anon", {"--drop-after", std::to_string(kCut)});
     ASSERT_TRUE(server.Started());
     RealFtpWindow window(root);
-    ftpform& form = window.form;
+    FtpWindow& form = window.form;
     FakeDialogs& dialogs = window.dialogs;
 
     window.LogOn(server.Address(), FtpTestServer::kUser, FtpTestServer::kPassword);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.text3->toPlainText() == QStringLiteral("Logged In!"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.noticeBox->toPlainText() == QStringLiteral("Logged In!"); }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.filelist->count() == 1; }, 20000));
 
     const struct {
@@ -194,26 +194,26 @@ TEST(FtpFormDropTest, WindowReportsCutTransfersAndSavesNothing)
         std::vector<std::string> answers;  // what the user picks in the dialogs
         const char* neverSaid;
     } cases[] = {
-        {"fetch", form.Command7, {local + "/big.bin"}, "File Saved"},
-        {"send", form.Command8, {"up.bin", local + "/up.bin"}, "File Sent"},
+        {"fetch", form.getButton, {local + "/big.bin"}, "File Saved"},
+        {"send", form.sendButton, {"up.bin", local + "/up.bin"}, "File Sent"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (std::string(c.what) == "send") {
             ASSERT_TRUE(WriteFileAtomic(local + "/up.bin", RandomBytes(kFileSize, 14)));
         }
-        auto* control = static_cast<CurlFtpControl*>(form.Ftp1);
+        auto* control = static_cast<CurlFtpControl*>(form.ftpControl);
         ASSERT_TRUE(QTest::qWaitFor([control] { return !control->Busy(); }, 20000));
-        form.Text4->clear();
-        form.text3->clear();
+        form.failureRecordBox->clear();
+        form.noticeBox->clear();
         dialogs.answers.assign(c.answers.begin(), c.answers.end());
         form.filelist->setCurrentRow(0);
         c.button->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Text4->toPlainText().isEmpty(); }, 30000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.failureRecordBox->toPlainText().isEmpty(); }, 30000))
             << "no failure was shown";
-        std::cout << c.what << " cut: the window shows \"" << form.Text4->toPlainText().toStdString() << "\""
+        std::cout << c.what << " cut: the window shows \"" << form.failureRecordBox->toPlainText().toStdString() << "\""
                   << std::endl;
-        EXPECT_NE(form.text3->toPlainText().toStdString(), c.neverSaid);
+        EXPECT_NE(form.noticeBox->toPlainText().toStdString(), c.neverSaid);
         EXPECT_FALSE(form.BusyPointer());
     }
     // Only the file the user sent from is there; the fetch left nothing.

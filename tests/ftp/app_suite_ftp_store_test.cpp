@@ -1,8 +1,8 @@
 #include "app/app_suite.h"
-#include "ftp/ftpform.h"
+#include "ftp/ftp_window.h"
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
-#include "store/bank1.h"
+#include "store/store_window.h"
 #include "tests/fakes/fake_components.h"
 #include "tests/fakes/fake_platform.h"
 
@@ -61,19 +61,19 @@ protected:
 TEST_F(SuiteFtpStoreTest, FtpWindowIsMadeOnceAndKeepsItsConnectionWhenClosed)
 {
     suite_->OpenFtpAddress("ftp.example", "pub/readme.txt");
-    ASSERT_EQ(Windows<ftpform>().size(), 1u);
-    ftpform* f = Windows<ftpform>()[0];
+    ASSERT_EQ(Windows<FtpWindow>().size(), 1u);
+    FtpWindow* f = Windows<FtpWindow>()[0];
     EXPECT_TRUE(f->isVisible());
-    EXPECT_TRUE(f->Text5->isVisible());
-    EXPECT_EQ(Utf8(f->Text5->text()), "pub/readme.txt");
+    EXPECT_TRUE(f->linkedPathBox->isVisible());
+    EXPECT_EQ(Utf8(f->linkedPathBox->text()), "pub/readme.txt");
     EXPECT_EQ(Utf8(f->server_txt->text()), "ftp.example");
     EXPECT_TRUE(components_.ftps.at(0)->calls.empty()) << "the hand-over does not log on";
 
     f->dirlist->addItem(QStringLiteral(".."));
-    f->Command16->click();
+    f->closeButton->click();
     EXPECT_FALSE(f->isVisible());
     suite_->ShowFtp();
-    EXPECT_EQ(Windows<ftpform>(), std::vector<ftpform*>{f});
+    EXPECT_EQ(Windows<FtpWindow>(), std::vector<FtpWindow*>{f});
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->dirlist->count(), 0);
     EXPECT_EQ(Utf8(f->server_txt->text()), "");
@@ -84,15 +84,15 @@ TEST_F(SuiteFtpStoreTest, FtpWindowIsMadeOnceAndKeepsItsConnectionWhenClosed)
 TEST_F(SuiteFtpStoreTest, StoreAddressReplacesOnlyTheAddressBox)
 {
     suite_->OpenStore("http://shop.example/a.xxx");
-    ASSERT_EQ(Windows<bank1>().size(), 1u);
-    bank1* b = Windows<bank1>()[0];
+    ASSERT_EQ(Windows<StoreWindow>().size(), 1u);
+    StoreWindow* b = Windows<StoreWindow>()[0];
     EXPECT_TRUE(b->isVisible());
-    EXPECT_EQ(Utf8(b->Text3->text()), "http://shop.example/a.xxx");
-    b->List1->addItem(QStringLiteral("Lamp $7"));
+    EXPECT_EQ(Utf8(b->storeAddressBox->text()), "http://shop.example/a.xxx");
+    b->itemList->addItem(QStringLiteral("Lamp $7"));
     suite_->OpenStore("http://shop.example/b.xxx");
-    EXPECT_EQ(Windows<bank1>(), std::vector<bank1*>{b});
-    EXPECT_EQ(Utf8(b->Text3->text()), "http://shop.example/b.xxx");
-    EXPECT_EQ(b->List1->count(), 1);
+    EXPECT_EQ(Windows<StoreWindow>(), std::vector<StoreWindow*>{b});
+    EXPECT_EQ(Utf8(b->storeAddressBox->text()), "http://shop.example/b.xxx");
+    EXPECT_EQ(b->itemList->count(), 1);
 }
 
 }  // namespace

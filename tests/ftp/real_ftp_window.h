@@ -2,7 +2,7 @@
 
 #include "components/curl_ftp_control.h"
 #include "components/ftp_listing_form.h"
-#include "ftp/ftpform.h"
+#include "ftp/ftp_window.h"
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "tests/fakes/fake_components.h"
@@ -53,7 +53,7 @@ struct RealFtpWindow {
     RealFtpFactory components;
     Platform platform;
     RecordingSuite suite;
-    ftpform form;
+    FtpWindow form;
 };
 
 }  // namespace tess

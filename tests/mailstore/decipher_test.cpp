@@ -1,7 +1,7 @@
 // Opening a sealed message in the mail view: the password questions, the decrypted copy, its
 // index entry and list row, and what is never written anywhere.
 #include "mailstore/cipher.h"
-#include "mailstore/form7.h"
+#include "mailstore/commercial_notice_window.h"
 #include "mailstore/mail_reader.h"
 #include "mailstore/message_store.h"
 #include "tests/mailstore/mail_suite.h"

@@ -43,7 +43,7 @@ protected:
         reader_ = std::make_unique<MailReader>(suite_, controls_);
     }
 
-    MailList& List() { return *controls_.List1; }
+    MailList& List() { return *controls_.mailList; }
 
     // n messages as the mail check stores them, each with its own sender, subject and date.
     std::vector<std::string> Generate(int n)
@@ -136,7 +136,7 @@ TEST_F(MailListTest, StoredMessageIsOneNewRowAndTheOthersAreNotReadAgain)
 TEST_F(MailListTest, ListOfThousandsOpensReadingOnlyTheRowsInSight)
 {
     Generate(2000);
-    controls_.List1->setGeometry(0, 0, 500, 300);
+    controls_.mailList->setGeometry(0, 0, 500, 300);
     host_->resize(500, 300);
     host_->show();
     List().Refresh();

@@ -1,6 +1,6 @@
 // Opening, replying, forwarding and deleting stored messages, and the commercial notice, on a
 // stand-in for the main window's controls with a fake browser view.
-#include "mailstore/form7.h"
+#include "mailstore/commercial_notice_window.h"
 #include "mailstore/link_check.h"
 #include "mailstore/mail_reader.h"
 #include "mailstore/message_store.h"
@@ -63,8 +63,8 @@ protected:
         Refresh();
         return name;
     }
-    void Refresh() { controls_.List1->Refresh(); }
-    void Select(int row) { controls_.List1->setCurrentRow(row); }
+    void Refresh() { controls_.mailList->Refresh(); }
+    void Select(int row) { controls_.mailList->setCurrentRow(row); }
     std::string Address(const std::string& name) { return ReadingAddress(name); }
     bool BrowserViewShown() const
     {
@@ -87,7 +87,7 @@ TEST_F(MailReaderTest, OpenByIcon)
     EXPECT_EQ(Utf8(controls_.FileEntryBox->text()), Address(name));
     EXPECT_EQ(View().loads, std::vector<std::string>{Address(name)});
     EXPECT_TRUE(BrowserViewShown());
-    EXPECT_FALSE(controls_.List1->isHidden());  // it stays behind the view
+    EXPECT_FALSE(controls_.mailList->isHidden());  // it stays behind the view
     EXPECT_TRUE(suite_.dialogs.Messages().empty());
     EXPECT_FALSE(reader_->Notice().isVisible());
 }
@@ -108,7 +108,7 @@ TEST_F(MailReaderTest, DoubleClickShowsBrowserViewEvenWhenTheFileIsGone)
 {
     const std::string name = Store("From: a\r\n\r\nx\r\n");
     std::remove((suite_.mailFolder + "/" + name).c_str());
-    Q_EMIT controls_.List1->RowActivated(0);
+    Q_EMIT controls_.mailList->RowActivated(0);
     EXPECT_EQ(suite_.dialogs.Messages(), std::vector<std::string>{"File Not Found"});
     EXPECT_EQ(Utf8(controls_.FileEntryBox->text()), Address(name));
     EXPECT_TRUE(BrowserViewShown());
@@ -130,7 +130,7 @@ TEST_F(MailReaderTest, ReplyQuotesTheFixture)
                                    "</ul>");
     EXPECT_EQ(suite_.Count("ShowComposer"), 1);
     EXPECT_TRUE(BrowserViewShown());
-    EXPECT_TRUE(controls_.List1->isHidden());
+    EXPECT_TRUE(controls_.mailList->isHidden());
     EXPECT_EQ(View().calls, std::vector<std::string>{"DismissPage " + ReadingAddress(name)});
 }
 
@@ -205,7 +205,7 @@ TEST_F(MailReaderTest, FileRemovedOutsideTheProgram)
     Select(0);
     Icon(3)->click();
     EXPECT_EQ(suite_.dialogs.Messages(), (std::vector<std::string>{"File Not Found", "File Not Found"}));
-    EXPECT_EQ(controls_.List1->count(), 1);  // Delete cannot remove the row
+    EXPECT_EQ(controls_.mailList->count(), 1);  // Delete cannot remove the row
     EXPECT_EQ(suite_.settings->ReadSection("Mail").size(), 1u);
 }
 
@@ -217,9 +217,9 @@ TEST_F(MailReaderTest, DeleteRemovesFileEntryAndRow)
     Icon(3)->click();
     EXPECT_FALSE(FileExists(suite_.mailFolder + "/" + first));
     EXPECT_TRUE(FileExists(suite_.mailFolder + "/" + second));
-    ASSERT_EQ(controls_.List1->count(), 1);
-    EXPECT_EQ(Utf8(controls_.List1->TextAt(0)), "b....two");
-    EXPECT_EQ(controls_.List1->AllFiles(), std::vector<std::string>{second});
+    ASSERT_EQ(controls_.mailList->count(), 1);
+    EXPECT_EQ(Utf8(controls_.mailList->TextAt(0)), "b....two");
+    EXPECT_EQ(controls_.mailList->AllFiles(), std::vector<std::string>{second});
     const auto index = suite_.settings->ReadSection("Mail");
     ASSERT_EQ(index.size(), 1u);
     EXPECT_EQ(index[0].second, second);
@@ -247,9 +247,9 @@ TEST_F(MailReaderTest, RowsWithOneKeyOrEightBitKeysAreListedAndDeleted)
     const std::string latin = Store("From: J\xF6rg\r\nSubject: Gr\xFC\xDF" "e\r\n\r\nx\r\n");
     const std::string first = Store("From: a\r\nSubject: same\r\n\r\nfirst\r\n");
     const std::string second = Store("From: a\r\nSubject: same\r\n\r\nsecond\r\n");
-    ASSERT_EQ(controls_.List1->count(), 3);
-    EXPECT_EQ(Utf8(controls_.List1->TextAt(0)), "J\xC3\xB6rg....Gr\xC3\xBC\xC3\x9F" "e");
-    EXPECT_EQ(controls_.List1->AllFiles(), (std::vector<std::string>{latin, first, second}));
+    ASSERT_EQ(controls_.mailList->count(), 3);
+    EXPECT_EQ(Utf8(controls_.mailList->TextAt(0)), "J\xC3\xB6rg....Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(controls_.mailList->AllFiles(), (std::vector<std::string>{latin, first, second}));
     Select(0);
     Icon(3)->click();
     Select(1);
@@ -258,7 +258,7 @@ TEST_F(MailReaderTest, RowsWithOneKeyOrEightBitKeysAreListedAndDeleted)
     const auto index = suite_.settings->ReadSection("Mail");
     ASSERT_EQ(index.size(), 1u);
     EXPECT_EQ(index[0], std::make_pair(std::string(" a.... same"), first));
-    EXPECT_EQ(controls_.List1->AllFiles(), std::vector<std::string>{first});
+    EXPECT_EQ(controls_.mailList->AllFiles(), std::vector<std::string>{first});
 }
 
 TEST_F(MailReaderTest, CommercialBlockInAnEncodedBody)
@@ -271,7 +271,7 @@ TEST_F(MailReaderTest, CommercialBlockInAnEncodedBody)
     Icon(0)->click();
     EXPECT_TRUE(reader_->Notice().isVisible());
     EXPECT_EQ(Utf8(reader_->Notice().company_lbl->text()), " Acme Tools");
-    EXPECT_EQ(Utf8(reader_->Notice().Text2->toPlainText()), "Everything half price and a long line");
+    EXPECT_EQ(Utf8(reader_->Notice().catchMessageBox->toPlainText()), "Everything half price and a long line");
     EXPECT_TRUE(View().loads.empty());
 }
 
@@ -291,18 +291,18 @@ TEST_F(MailReaderTest, CommercialNoticeInsteadOfTheMessage)
     const std::string name = Store(kCommercial);
     Select(0);
     Icon(0)->click();
-    Form7& notice = reader_->Notice();
+    CommercialNoticeWindow& notice = reader_->Notice();
     EXPECT_TRUE(notice.isVisible());
-    EXPECT_EQ(Utf8(notice.Label1->text()), "Commercial Mailing From:");
+    EXPECT_EQ(Utf8(notice.headingLabel->text()), "Commercial Mailing From:");
     EXPECT_EQ(Utf8(notice.company_lbl->text()), " Acme Tools");
-    EXPECT_EQ(Utf8(notice.Text2->toPlainText()), "Everything half price");
+    EXPECT_EQ(Utf8(notice.catchMessageBox->toPlainText()), "Everything half price");
     EXPECT_EQ(Logo().loads, std::vector<std::string>{" http://acme.example/logo.gif"});
     EXPECT_EQ(Logo().HomePage(), " http://acme.example/logo.gif");
-    EXPECT_TRUE(notice.Image1->isHidden());
+    EXPECT_TRUE(notice.defaultPicture->isHidden());
     EXPECT_FALSE(Logo().Widget()->isHidden());
     EXPECT_TRUE(View().loads.empty());  // not shown yet
 
-    notice.Command1->click();  // View
+    notice.viewButton->click();  // View
     EXPECT_EQ(View().loads, std::vector<std::string>{Address(name)});
     EXPECT_FALSE(notice.isVisible());
     EXPECT_TRUE(Logo().Widget()->isHidden());
@@ -331,7 +331,7 @@ TEST_F(MailReaderTest, CommercialLogoRules)
         EXPECT_EQ(reader_->Notice().isVisible(), c.commercial);
         EXPECT_EQ(View().loads.empty(), c.commercial);
         if (c.commercial) {
-            EXPECT_EQ(!reader_->Notice().Image1->isHidden(), c.defaultPicture);
+            EXPECT_EQ(!reader_->Notice().defaultPicture->isHidden(), c.defaultPicture);
         }
         EXPECT_TRUE(Logo().Widget()->isHidden());
     }
@@ -344,12 +344,12 @@ TEST_F(MailReaderTest, NoticeDeleteActsLikeTheDeleteIcon)
     Select(1);
     Icon(0)->click();
     ASSERT_TRUE(reader_->Notice().isVisible());
-    reader_->Notice().Command2->click();
+    reader_->Notice().deleteButton->click();
     EXPECT_FALSE(reader_->Notice().isVisible());
     EXPECT_TRUE(controls_.FileEntryBox->text().isEmpty());
     EXPECT_EQ(suite_.calls, (std::vector<std::string>{"OldmailBtn", "DelBtn"}));
     EXPECT_FALSE(FileExists(suite_.mailFolder + "/" + name));
-    ASSERT_EQ(controls_.List1->count(), 1);
+    ASSERT_EQ(controls_.mailList->count(), 1);
     EXPECT_EQ(suite_.settings->ReadSection("Mail").size(), 1u);
     EXPECT_TRUE(View().loads.empty());  // never shown
 }
@@ -359,7 +359,7 @@ TEST_F(MailReaderTest, NoticeCancelKeepsTheMessage)
     const std::string name = Store(kCommercial);
     Select(0);
     Icon(0)->click();
-    reader_->Notice().Command3->click();
+    reader_->Notice().cancelButton->click();
     EXPECT_FALSE(reader_->Notice().isVisible());
     EXPECT_TRUE(controls_.FileEntryBox->text().isEmpty());
     EXPECT_TRUE(View().loads.empty());
@@ -368,7 +368,7 @@ TEST_F(MailReaderTest, NoticeCancelKeepsTheMessage)
     const std::string plain = Store("Subject: plain\r\n\r\nx\r\n");
     reader_->OpenMessage(plain);
     EXPECT_TRUE(reader_->Notice().company_lbl->text().isEmpty());
-    EXPECT_TRUE(reader_->Notice().Text2->toPlainText().isEmpty());
+    EXPECT_TRUE(reader_->Notice().catchMessageBox->toPlainText().isEmpty());
 }
 
 TEST(LinkCheck, AsksWhenTheTextShowsAnotherHost)

@@ -51,10 +51,10 @@ protected:
         view_->Widget()->hide();
         reader_ = std::make_unique<MailReader>(suite_, controls_);
         database_ = AppendName(suite_.appFolder, "search.sqlite3");
-        bar_ = new MailSearchBar(*controls_.List1, suite_.mailFolder, database_, host_.get());
+        bar_ = new MailSearchBar(*controls_.mailList, suite_.mailFolder, database_, host_.get());
         controls_.searchBar = bar_;
         bar_->setGeometry(0, 0, 600, 24);
-        controls_.List1->setGeometry(0, 30, 600, 400);
+        controls_.mailList->setGeometry(0, 30, 600, 400);
         host_->resize(600, 440);
         host_->show();
         // Forty messages, ten on each topic; message n's subject is "<topic> n".
@@ -63,7 +63,7 @@ protected:
         List().Refresh();
     }
 
-    MailList& List() { return *controls_.List1; }
+    MailList& List() { return *controls_.mailList; }
 
     std::string Store(const std::string& topic, int n)
     {

@@ -8,12 +8,11 @@
 namespace tess {
 
 MailSuite::MailSuite(ComponentFactory* components)
+    : TestPlatform<TestSettingsStore>(AppFolderIn::TempItself)
 {
-    appFolder = dir_.path().toUtf8().toStdString();
     mailFolder = AppendName(appFolder, "mail");
     MakeFolder(mailFolder);
-    settings = std::make_unique<TestSettingsStore>(AppendName(appFolder, "settings.sqlite3"));
-    platform_ = std::make_unique<Platform>(Platform{*settings, credentials, launcher, dialogs, clock, appFolder});
+    platform_ = std::make_unique<Platform>(Bind());
     Attach(*platform_, components ? *components : fakes);
     clock.now.day = 13;
     clock.now.hour = 19;
@@ -24,9 +23,9 @@ MailSuite::~MailSuite() = default;
 MailViewControls MailSuite::MailView(QWidget* host, Webster* view)
 {
     MailViewControls controls;
-    controls.List1 = new MailList(host);
-    controls.List1->SetSource(settings.get(), mailFolder);
-    controls.Webster1 = view;
+    controls.mailList = new MailList(host);
+    controls.mailList->SetSource(settings.get(), mailFolder);
+    controls.browserView = view;
     controls.FileEntryBox = new QLineEdit(host);
     for (int i = 0; i < 4; ++i) {
         controls.icons[i] = new QPushButton(host);

@@ -2,13 +2,10 @@
 
 #include "mailstore/mail_list.h"
 #include "mailstore/mail_reader.h"
-#include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "tests/fakes/fake_components.h"
-#include "tests/fakes/fake_platform.h"
 #include "tests/fakes/recording_suite.h"
-
-#include <QTemporaryDir>
+#include "tests/fakes/test_platform.h"
 
 #include <functional>
 #include <memory>
@@ -26,20 +23,15 @@ public:
 
 // One program run for the mail windows under test: a temporary application folder with its
 // "mail" folder, a real settings file, the platform fakes, and the shared recording Suite.
-class MailSuite : public RecordingSuite {
+class MailSuite : public RecordingSuite, public TestPlatform<TestSettingsStore> {
 public:
     // components: the factory the windows get; null means the fakes of this suite.
     explicit MailSuite(ComponentFactory* components = nullptr);
     ~MailSuite() override;
 
-    std::string appFolder;
     std::string mailFolder;
-    FakeDialogs dialogs;
-    FakeClock clock;
-    FakeLauncher launcher;
-    FakeCredentialStore credentials;
     // The settings file (the preferences' boxes, RecordingSuite::settings, are `live` here).
-    std::unique_ptr<TestSettingsStore> settings;
+    using TestPlatform<TestSettingsStore>::settings;
     FakeComponentFactory fakes;
     LiveSettings& live = RecordingSuite::settings;
     // The hooks of GetmailBtn and DelBtn under their earlier names.
@@ -51,7 +43,6 @@ public:
     MailViewControls MailView(QWidget* host, Webster* view);
 
 private:
-    QTemporaryDir dir_;
     std::unique_ptr<Platform> platform_;
 };
 

@@ -1,11 +1,9 @@
 // The reading view in the real web engine: a multipart message opened from the mail list shows
 // its decoded text and picture, an attachment is saved through the save dialog byte for byte, and
 // no remote picture is fetched until the user asks for it.
-#include "components/webengine_webster.h"
-#include "mailstore/mail_reader.h"
 #include "mailstore/message_store.h"
 #include "mailstore/mime_message.h"
-#include "tests/mailstore/mail_suite.h"
+#include "tests/mailstore/reading_view_fixture.h"
 
 #include "platform/paths.h"
 #include "platform/textfile.h"
@@ -95,26 +93,12 @@ std::string Message(const std::string& listener)
            kPdfBase64 + "\r\n--outer--\r\n";
 }
 
-class ReadingViewTest : public ::testing::Test {
+class ReadingViewTest : public ReadingViewFixture {
 protected:
-    void SetUp() override
-    {
-        view_ = std::make_unique<WebEngineWebster>(&host_, QString::fromUtf8(suite_.appFolder + "/web"));
-        controls_ = suite_.MailView(&host_, view_.get());
-        view_->Widget()->resize(800, 600);
-        host_.resize(800, 600);
-        host_.show();
-        reader_ = std::make_unique<MailReader>(suite_, controls_);
-    }
-
-    void TearDown() override
-    {
-        reader_.reset();
-        view_.reset();
-    }
+    void SetUp() override { ShowReader(800, 600); }
 
     // Fills the list as the main window does: decoded rows, the raw key beside each.
-    void Refresh() { controls_.List1->Refresh(); }
+    void Refresh() { controls_.mailList->Refresh(); }
 
     QWebEnginePage* Page() { return static_cast<QWebEngineView*>(view_->Widget())->page(); }
 
@@ -154,12 +138,7 @@ protected:
             widget->grab().save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name));
     }
 
-    MailSuite suite_;
-    QWidget host_;
     Listener listener_;
-    std::unique_ptr<WebEngineWebster> view_;
-    MailViewControls controls_;
-    std::unique_ptr<MailReader> reader_;
 };
 
 TEST_F(ReadingViewTest, MultipartMessageFromTheListShowsAttachmentsAndWaitsForRemotePictures)
@@ -168,8 +147,8 @@ TEST_F(ReadingViewTest, MultipartMessageFromTheListShowsAttachmentsAndWaitsForRe
     ASSERT_FALSE(name.empty());
     const std::string stored = ReadFileBytes(AppendName(suite_.mailFolder, name)).value_or("");
     Refresh();
-    ASSERT_EQ(controls_.List1->count(), 1);
-    EXPECT_EQ(controls_.List1->TextAt(0).toStdString(),
+    ASSERT_EQ(controls_.mailList->count(), 1);
+    EXPECT_EQ(controls_.mailList->TextAt(0).toStdString(),
               "J\xC3\xB6rg M\xC3\xBCller....Quartalsbericht f\xC3\xBCr Dezember");
 
     QSignalSpy loaded(view_.get(), &Webster::PageLoaded);
@@ -238,9 +217,9 @@ TEST_F(ReadingViewTest, MultipartMessageFromTheListShowsAttachmentsAndWaitsForRe
         }
         Refresh();
         view_->Widget()->hide();
-        controls_.List1->setGeometry(0, 0, 480, 160);
-        controls_.List1->show();
-        Shoot(controls_.List1, "mail-list-decoded.png");
+        controls_.mailList->setGeometry(0, 0, 480, 160);
+        controls_.mailList->show();
+        Shoot(controls_.mailList, "mail-list-decoded.png");
     }
 }
 
@@ -271,7 +250,7 @@ protected:
         name_ = StoreMessage(*suite_.settings, suite_.mailFolder, message, suite_.clock.now);
         ASSERT_FALSE(name_.empty());
         Refresh();
-        reader_->RowDoubleClicked(controls_.List1->count() - 1);
+        reader_->RowDoubleClicked(controls_.mailList->count() - 1);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return Evaluate(kBody + QStringLiteral("&&") + kBody + QStringLiteral(".readyState==='complete'&&") +

@@ -3,7 +3,7 @@
 // dovecot mailbox, fetched by a mail check with the real POP3 control, opened with its password.
 #include "mailstore/mail_list.h"
 #include "app/app_suite.h"
-#include "compose/form2.h"
+#include "compose/write_mail_window.h"
 #include "components/curl_pop_control.h"
 #include "components/curl_smtp_control.h"
 #include "mailstore/cipher.h"
@@ -11,8 +11,8 @@
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "platform/textfile.h"
-#include "retrieval/form3.h"
-#include "shell/form1.h"
+#include "retrieval/mail_check_window.h"
+#include "shell/main_window.h"
 #include "tests/fakes/fake_components.h"
 #include "tests/fakes/fake_platform.h"
 #include "tests/servers/dovecot_server.h"
@@ -94,12 +94,12 @@ TEST_P(SealedRoundTrip, ComposeSendFetchOpen)
     suite.MailPassword() = pop.Password();
 
     // Write, seal, send.
-    Form2& composer = suite.ComposerWindow();
+    WriteMailWindow& composer = suite.ComposerWindow();
     composer.Fill("bob@example.org", "Meeting", kBody);
     (html ? composer.html_option : composer.textonly_option)->click();
     dialogs.answers = {kPassword};
     composer.encrypted_option->click();
-    QSignalSpy status(composer.SMTP2, &SmtpControl::SendStatus);
+    QSignalSpy status(composer.smtpControl, &SmtpControl::SendStatus);
     composer.Send();
     ASSERT_TRUE(status.wait(30000)) << sink.Log() << ::testing::PrintToString(dialogs.Messages());
     ASSERT_EQ(status.takeFirst().at(0).toInt(), 0) << sink.Log();
@@ -117,7 +117,7 @@ TEST_P(SealedRoundTrip, ComposeSendFetchOpen)
     while (dialogs.shown.size() == before && elapsed.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_EQ(dialogs.Messages().back(), "You have new mail");
-    MailList* list = suite.MainWindow()->List1;
+    MailList* list = suite.Main()->mailList;
     ASSERT_EQ(list->count(), 1);
 
     // Opened with the password: the decrypted copy is a new row of the mail list.

@@ -7,9 +7,9 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
-#include "retrieval/form3.h"
-#include "shell/form1.h"
-#include "shell/form4.h"
+#include "retrieval/mail_check_window.h"
+#include "shell/main_window.h"
+#include "shell/preferences_window.h"
 #include "tests/fakes/fake_components.h"
 #include "tests/fakes/fake_platform.h"
 
@@ -50,11 +50,11 @@ protected:
     }
 
     // The mail check windows that exist and are not closed.
-    std::vector<Form3*> OpenChecks() const
+    std::vector<MailCheckWindow*> OpenChecks() const
     {
-        std::vector<Form3*> open;
+        std::vector<MailCheckWindow*> open;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<Form3*>(w); f && !f->Closed())
+            if (auto* f = qobject_cast<MailCheckWindow*>(w); f && !f->Closed())
                 open.push_back(f);
         return open;
     }
@@ -75,7 +75,7 @@ TEST_F(AppMailTest, GetmailReplacesTheCycleAndTheWindowGoesAtItsEnd)
 {
     suite_->GetmailBtn();
     ASSERT_EQ(OpenChecks().size(), 1u);
-    QPointer<Form3> first = OpenChecks()[0];
+    QPointer<MailCheckWindow> first = OpenChecks()[0];
     EXPECT_TRUE(first->isVisible());
 
     // The envelopes icon shows the window that is loaded rather than starting again.
@@ -88,8 +88,8 @@ TEST_F(AppMailTest, GetmailReplacesTheCycleAndTheWindowGoesAtItsEnd)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     ASSERT_EQ(OpenChecks().size(), 1u);
-    QPointer<Form3> second = OpenChecks()[0];
-    EXPECT_TRUE(second->Timer3->isActive());
+    QPointer<MailCheckWindow> second = OpenChecks()[0];
+    EXPECT_TRUE(second->logonTimer->isActive());
 
     // "&Close" ends it; the window and its control go.
     second->CloseClicked();
@@ -105,21 +105,21 @@ TEST_F(AppMailTest, NotConnectedTriesOnceMoreThenTells)
     settings_->Write("Settings", "Smtp", "mail.example.org");
     suite_->MailPassword() = "secret";
     suite_->GetmailBtn();
-    QPointer<Form3> first = OpenChecks().at(0);
+    QPointer<MailCheckWindow> first = OpenChecks().at(0);
     // The preferences window's boxes are empty here: the cycle stops on its first refusal.
-    first->Timer3Tick();
+    first->LogonTick();
     ASSERT_EQ(dialogs_.Messages().size(), 1u);
-    first->POP2->AccountUser = "ann";
-    static_cast<FakePopControl*>(first->POP2)->FinishLogon(57);
-    EXPECT_TRUE(first->Timer3->isActive());  // the one retry, a second later
-    first->Timer3->stop();  // (its log-on is answered alike)
-    first->POP2->AccountUser = "ann";
-    static_cast<FakePopControl*>(first->POP2)->FinishLogon(57);
+    first->popControl->AccountUser = "ann";
+    static_cast<FakePopControl*>(first->popControl)->FinishLogon(57);
+    EXPECT_TRUE(first->logonTimer->isActive());  // the one retry, a second later
+    first->logonTimer->stop();  // (its log-on is answered alike)
+    first->popControl->AccountUser = "ann";
+    static_cast<FakePopControl*>(first->popControl)->FinishLogon(57);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(dialogs_.Messages().size(), 2u);
     EXPECT_NE(dialogs_.Messages().back().find("ERROR (Logon):  57"), std::string::npos);
-    EXPECT_FALSE(first->Timer3->isActive());
+    EXPECT_FALSE(first->logonTimer->isActive());
     ASSERT_EQ(OpenChecks().size(), 1u);
     EXPECT_FALSE(suite_->MailCheckBusy());
 }
@@ -130,11 +130,11 @@ TEST_F(AppMailTest, NotConnectedTriesOnceMoreThenTells)
 TEST_F(AppMailTest, MailListRebuildsAreSpacedDuringACheck)
 {
     settings_->Write("Settings", "Smtp", "mail.example.org");
-    Form4& prefs = *suite_->PreferencesWindow();
+    PreferencesWindow& prefs = *suite_->Preferences();
     prefs.smtp_txt->setText(QStringLiteral("mail.example.org"));
     prefs.user_txt->setText(QStringLiteral("ann"));
     suite_->MailPassword() = "secret";
-    Form1& main = *suite_->MainWindow();
+    MainWindow& main = *suite_->Main();
     const std::string mailFolder = AppendName(appFolder_, "mail");
     int stored = 0;
     const auto storeAndRefresh = [&] {
@@ -144,60 +144,60 @@ TEST_F(AppMailTest, MailListRebuildsAreSpacedDuringACheck)
         suite_->RefreshMailList();
     };
     // The list has been read (the mail view shown once), so that each refresh shows on its own.
-    ASSERT_EQ(main.List1->count(), 0);
+    ASSERT_EQ(main.mailList->count(), 0);
 
     suite_->GetmailBtn();
-    QPointer<Form3> check = OpenChecks().at(0);
+    QPointer<MailCheckWindow> check = OpenChecks().at(0);
     components_.lookups.back()->addresses = {{"mail.example.org", "192.0.2.10"}};
-    check->Timer3Tick();
+    check->LogonTick();
     ASSERT_TRUE(suite_->MailCheckBusy());
     storeAndRefresh();
     storeAndRefresh();
     storeAndRefresh();
-    EXPECT_EQ(main.List1->count(), 1);
+    EXPECT_EQ(main.mailList->count(), 1);
     QElapsedTimer waited;
     waited.start();
-    while (main.List1->count() < 3 && waited.elapsed() < 5000)
+    while (main.mailList->count() < 3 && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(main.List1->count(), 3);
+    EXPECT_EQ(main.mailList->count(), 3);
     storeAndRefresh();
-    EXPECT_EQ(main.List1->count(), 3);
+    EXPECT_EQ(main.mailList->count(), 3);
 
     check->CloseClicked();
-    EXPECT_EQ(main.List1->count(), 4);
+    EXPECT_EQ(main.mailList->count(), 4);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     storeAndRefresh();
     storeAndRefresh();
-    EXPECT_EQ(main.List1->count(), 6);
+    EXPECT_EQ(main.mailList->count(), 6);
 }
 
 TEST_F(AppMailTest, MailViewCommandsOnTheMainWindow)
 {
-    Form1& main = *suite_->MainWindow();
+    MainWindow& main = *suite_->Main();
     const std::string mailFolder = AppendName(appFolder_, "mail");
     clock_.now.day = 2;
     const std::string first = StoreMessage(*settings_, mailFolder, "From: a\r\nSubject: one\r\n\r\nx\r\n", clock_.now);
     clock_.now.second = 1;
     const std::string second = StoreMessage(*settings_, mailFolder, "From: b\r\nSubject: two\r\n\r\ny\r\n", clock_.now);
     suite_->RefreshMailList();
-    ASSERT_EQ(main.List1->count(), 2);
+    ASSERT_EQ(main.mailList->count(), 2);
 
-    Q_EMIT main.List1->RowActivated(1);
+    Q_EMIT main.mailList->RowActivated(1);
     EXPECT_EQ(components_.views.at(0)->loads.back(), ReadingAddress(second));
     EXPECT_EQ(main.FileEntryBox->text().toUtf8().toStdString(), ReadingAddress(second));
     EXPECT_FALSE(main.MailViewShown());
 
-    main.List1->setCurrentRow(0);
+    main.mailList->setCurrentRow(0);
     suite_->DelBtn();
     EXPECT_FALSE(FileExists(AppendName(mailFolder, first)));
-    ASSERT_EQ(main.List1->count(), 1);
-    EXPECT_EQ(main.List1->AllFiles(), std::vector<std::string>{second});
+    ASSERT_EQ(main.mailList->count(), 1);
+    EXPECT_EQ(main.mailList->AllFiles(), std::vector<std::string>{second});
 
     // The Delete picture of the mail view does the same.
-    main.List1->setCurrentRow(0);
+    main.mailList->setCurrentRow(0);
     ASSERT_TRUE(QMetaObject::invokeMethod(main.MailViewIcon(3), "clicked"));
     EXPECT_FALSE(FileExists(AppendName(mailFolder, second)));
-    EXPECT_EQ(main.List1->count(), 0);
+    EXPECT_EQ(main.mailList->count(), 0);
     EXPECT_TRUE(settings_->ReadSection("Mail").empty());
 }
 
@@ -206,24 +206,24 @@ TEST_F(AppMailTest, MailViewCommandsOnTheMainWindow)
 TEST_F(AppMailTest, CheckTimerLeavesABusyCheckAlone)
 {
     settings_->Write("Settings", "Smtp", "mail.example.org");
-    Form4& prefs = *suite_->PreferencesWindow();
+    PreferencesWindow& prefs = *suite_->Preferences();
     prefs.smtp_txt->setText(QStringLiteral("mail.example.org"));
     prefs.user_txt->setText(QStringLiteral("ann"));
-    prefs.Option1->setChecked(true);  // "Check Email Every:"
-    prefs.Option2->setChecked(true);
+    prefs.autoCheckToggle->setChecked(true);  // "Check Email Every:"
+    prefs.everyMinuteOption->setChecked(true);
     suite_->MailPassword() = "secret";
-    Form1& main = *suite_->MainWindow();
+    MainWindow& main = *suite_->Main();
     ASSERT_FALSE(main.MailViewShown());
 
     suite_->GetmailBtn();
-    QPointer<Form3> check = OpenChecks().at(0);
+    QPointer<MailCheckWindow> check = OpenChecks().at(0);
     components_.lookups.back()->addresses = {{"mail.example.org", "192.0.2.10"}};
-    auto& pop = *static_cast<FakePopControl*>(check->POP2);
-    check->Timer3Tick();
+    auto& pop = *static_cast<FakePopControl*>(check->popControl);
+    check->LogonTick();
     ASSERT_EQ(pop.calls.back(), "Logon ann secret 192.0.2.10");
     // Waiting for the log-on.
-    prefs.Timer1Tick();
-    EXPECT_EQ(OpenChecks(), std::vector<Form3*>{check.data()});
+    prefs.AutoCheckTick();
+    EXPECT_EQ(OpenChecks(), std::vector<MailCheckWindow*>{check.data()});
 
     pop.FinishLogon(0);
     const std::string text = "From: a\r\nSubject: one\r\n\r\nx\r\n";
@@ -236,8 +236,8 @@ TEST_F(AppMailTest, CheckTimerLeavesABusyCheckAlone)
         QTimer::singleShot(20, &loop, &QEventLoop::quit);
         loop.exec();
         // Under "You have new mail".
-        prefs.Timer1Tick();
-        EXPECT_EQ(OpenChecks(), std::vector<Form3*>{check.data()});
+        prefs.AutoCheckTick();
+        EXPECT_EQ(OpenChecks(), std::vector<MailCheckWindow*>{check.data()});
     };
     pop.Deliver("", 227, 0);
     dialogs_.whileOpen = nullptr;
@@ -248,10 +248,10 @@ TEST_F(AppMailTest, CheckTimerLeavesABusyCheckAlone)
 
     // The next cycle announces its mail with the list already shown: the list stays.
     suite_->GetmailBtn();
-    QPointer<Form3> next = OpenChecks().at(0);
+    QPointer<MailCheckWindow> next = OpenChecks().at(0);
     components_.lookups.back()->addresses = {{"mail.example.org", "192.0.2.10"}};
-    auto& pop2 = *static_cast<FakePopControl*>(next->POP2);
-    next->Timer3Tick();
+    auto& pop2 = *static_cast<FakePopControl*>(next->popControl);
+    next->LogonTick();
     pop2.FinishLogon(0);
     pop2.Deliver(text, 0, static_cast<long>(text.size()));
     pop2.FinishDelete(0);
@@ -260,12 +260,12 @@ TEST_F(AppMailTest, CheckTimerLeavesABusyCheckAlone)
 
     // A check stopped idle on a refusal is replaced by the timer's next check.
     suite_->GetmailBtn();
-    QPointer<Form3> refused = OpenChecks().at(0);
+    QPointer<MailCheckWindow> refused = OpenChecks().at(0);
     components_.lookups.back()->addresses = {{"mail.example.org", "192.0.2.10"}};
-    refused->Timer3Tick();
-    static_cast<FakePopControl*>(refused->POP2)->FinishLogon(1013);
+    refused->LogonTick();
+    static_cast<FakePopControl*>(refused->popControl)->FinishLogon(1013);
     EXPECT_FALSE(refused->Busy());
-    prefs.Timer1Tick();
+    prefs.AutoCheckTick();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(refused.isNull());
     EXPECT_EQ(OpenChecks().size(), 1u);

@@ -3,7 +3,7 @@
 #include "components/curl_imap_control.h"
 #include "components/curl_pop_control.h"
 #include "retrieval/fetched_record.h"
-#include "retrieval/form3.h"
+#include "retrieval/mail_check_window.h"
 #include "tests/mailstore/mail_suite.h"
 #include "tests/servers/cutting_proxy.h"
 #include "tests/servers/dovecot_server.h"
@@ -63,17 +63,17 @@ protected:
     // Runs one cycle to its end (or until it stops on a message box) and returns its statuses.
     std::vector<std::string> RunCycle()
     {
-        form_ = std::make_unique<Form3>(suite_);
+        form_ = std::make_unique<MailCheckWindow>(suite_);
         factory_.lookups.back()->addresses = {{"localhost", "127.0.0.1"}};
         std::vector<std::string> statuses;
-        QObject::connect(form_->Text5, &QPlainTextEdit::textChanged,
-                         [&] { statuses.push_back(form_->Text5->toPlainText().toUtf8().toStdString()); });
+        QObject::connect(form_->statusBox, &QPlainTextEdit::textChanged,
+                         [&] { statuses.push_back(form_->statusBox->toPlainText().toUtf8().toStdString()); });
         form_->Open();
-        for (QTimer* timer : {form_->Timer1, form_->Timer2, form_->Timer3, form_->Timer4})
+        for (QTimer* timer : {form_->busyRetryTimer, form_->byteCountTimer, form_->logonTimer, form_->deleteRetryTimer})
             timer->setInterval(3600 * 1000);  // ticked below, never by the clock
-        QSignalSpy deletes(form_->POP2, &PopControl::DeleteDone);
+        QSignalSpy deletes(form_->popControl, &PopControl::DeleteDone);
         const std::size_t messagesBefore = suite_.dialogs.Messages().size();
-        form_->Timer3Tick();
+        form_->LogonTick();
         QElapsedTimer elapsed;
         elapsed.start();
         int handled = 0;
@@ -81,16 +81,16 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             if (deletes.count() > handled) {
                 ++handled;
-                if (form_->Timer4->isActive())
-                    form_->Timer4Tick();
-                else if (form_->Timer1->isActive())
-                    form_->Timer1Tick();
+                if (form_->deleteRetryTimer->isActive())
+                    form_->DeleteRetryTick();
+                else if (form_->busyRetryTimer->isActive())
+                    form_->BusyRetryTick();
             }
-            if (form_->Timer1->isActive() && suite_.dialogs.Messages().size() == messagesBefore + 1)
+            if (form_->busyRetryTimer->isActive() && suite_.dialogs.Messages().size() == messagesBefore + 1)
                 break;
             // The log-on tried once more.
-            if (form_->Timer3->isActive())
-                form_->Timer3Tick();
+            if (form_->logonTimer->isActive())
+                form_->LogonTick();
         }
         // The window closes and its control ends the session.
         form_.reset();
@@ -110,7 +110,7 @@ protected:
     std::unique_ptr<DovecotServer> server_;
     CurlPopFactory factory_;
     MailSuite suite_{&factory_};
-    std::unique_ptr<Form3> form_;
+    std::unique_ptr<MailCheckWindow> form_;
 };
 
 // Every check runs the same for POP3 and IMAP.

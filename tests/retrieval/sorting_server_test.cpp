@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "platform/textfile.h"
-#include "retrieval/form3.h"
+#include "retrieval/mail_check_window.h"
 #include "tests/fakes/fake_components.h"
 #include "tests/fakes/fake_platform.h"
 #include "tests/servers/dovecot_server.h"
@@ -113,7 +113,7 @@ protected:
     {
         int open = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<Form3*>(w); f && !f->Closed())
+            if (auto* f = qobject_cast<MailCheckWindow*>(w); f && !f->Closed())
                 ++open;
         return open;
     }

@@ -1,14 +1,14 @@
 // An account with its incoming and outgoing servers on two different addresses, set up through
 // the preferences window as a user would: the check reaches the one, the send the other.
 #include "app/app_suite.h"
-#include "compose/form2.h"
+#include "compose/write_mail_window.h"
 #include "components/curl_pop_control.h"
 #include "components/curl_smtp_control.h"
 #include "components/qt_host_lookup.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
-#include "shell/form4.h"
+#include "shell/preferences_window.h"
 #include "tests/fakes/fake_components.h"
 #include "tests/fakes/fake_platform.h"
 #include "tests/servers/dovecot_server.h"
@@ -81,7 +81,7 @@ TEST(TwoServersTest, CheckAndSendEachReachTheirOwnServer)
     suite.Start(false);
 
     suite.ShowPreferences();
-    Form4& prefs = *suite.PreferencesWindow();
+    PreferencesWindow& prefs = *suite.Preferences();
     prefs.name_txt->setText(QStringLiteral("Jo Reader"));
     prefs.email_txt->setText(QStringLiteral("jo@example.net"));
     prefs.mailhost_txt->setText(QStringLiteral("127.0.0.2"));

@@ -2,7 +2,7 @@
 // exactly that name, and a name that would smuggle a second command in is refused before anything
 // is sent. Against the real control and the loopback pyftpdlib server.
 #include "components/curl_ftp_control.h"
-#include "ftp/ftpform.h"
+#include "ftp/ftp_window.h"
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "platform/textfile.h"
@@ -214,10 +214,10 @@ TEST(FtpWindowNames, ListedNamesAreFetchedWholeToTheChosenPath)
     FtpTestServer server(home, root + "/anon");
     ASSERT_TRUE(server.Started());
     RealFtpWindow window(root);
-    ftpform& form = window.form;
+    FtpWindow& form = window.form;
     FakeDialogs& dialogs = window.dialogs;
     const auto status = [&](const std::string& text) {
-        return QTest::qWaitFor([&] { return Utf8(form.text3->toPlainText()) == text; }, kWaitMs);
+        return QTest::qWaitFor([&] { return Utf8(form.noticeBox->toPlainText()) == text; }, kWaitMs);
     };
 
     window.LogOn(server.Address(), FtpTestServer::kUser, FtpTestServer::kPassword);
@@ -234,11 +234,11 @@ TEST(FtpWindowNames, ListedNamesAreFetchedWholeToTheChosenPath)
         const std::string target = local + "/" + name + ";`touch canary`";
         dialogs.answers = {target};
         form.filelist->setCurrentRow(i);
-        form.text3->clear();
-        form.Command7->click();
+        form.noticeBox->clear();
+        form.getButton->click();
         ASSERT_TRUE(status("File Saved"));
         EXPECT_EQ(ReadFileBytes(target).value_or("<none>"), "content of " + name);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !static_cast<CurlFtpControl*>(form.Ftp1)->Busy(); }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !static_cast<CurlFtpControl*>(form.ftpControl)->Busy(); }, kWaitMs));
     }
     std::set<std::string> saved;
     for (const std::string& name : names) {

@@ -5,13 +5,13 @@
 // appear.
 #include "app/app_suite.h"
 #include "channels/channel_addresses.h"
-#include "channels/clicker.h"
-#include "channels/form11.h"
+#include "channels/channel_changer.h"
+#include "channels/new_channel_window.h"
 #include "platform/launcher_qt.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
-#include "shell/form1.h"
-#include "shell/form4.h"
+#include "shell/main_window.h"
+#include "shell/preferences_window.h"
 #include "tests/shell/shell_harness.h"
 
 #include <QDir>
@@ -113,7 +113,7 @@ protected:
     }
 
     // Start() with the real launcher in place of the recording fake.
-    Form1& StartReal()
+    MainWindow& StartReal()
     {
         suite_.reset();
         components_.reset();
@@ -121,7 +121,7 @@ protected:
         components_ = std::make_unique<FakeComponentFactory>();
         suite_ = std::make_unique<ShellSuite>(*platform_, *components_);
         suite_->Start();
-        return suite_->form1();
+        return suite_->mainWindow();
     }
 
     // A canary in the working folder or in the application folder (where the suite may work).
@@ -170,9 +170,9 @@ TEST_F(MainWindowLaunchTest, PlayersGetExactlyTheirArguments)
         if (!c.vdo.empty()) {
             Settings().Write("Settings", "VDO", c.vdo);
         }
-        Form1& form = StartReal();
-        suite_->form4().type_txt[0]->setText(QStringLiteral("*.DOC"));
-        suite_->form4().open_txt[0]->setText(QString::fromUtf8(c.typeProgram));
+        MainWindow& form = StartReal();
+        suite_->preferences().type_txt[0]->setText(QStringLiteral("*.DOC"));
+        suite_->preferences().open_txt[0]->setText(QString::fromUtf8(c.typeProgram));
         dialogs_.shown.clear();
 
         Media().documents[c.address] = content;
@@ -180,7 +180,7 @@ TEST_F(MainWindowLaunchTest, PlayersGetExactlyTheirArguments)
         Media().FinishLoad(c.address);
 
         EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"Activating Plug-In"});
-        EXPECT_EQ(form.Text3, "1");
+        EXPECT_EQ(form.playerStarted, "1");
         const auto arguments = RecordedArguments(recorder_);
         ASSERT_TRUE(arguments.has_value());
         EXPECT_EQ(*arguments, c.arguments);
@@ -191,8 +191,8 @@ TEST_F(MainWindowLaunchTest, PlayersGetExactlyTheirArguments)
 
 TEST_F(MainWindowLaunchTest, LinksToClientsStartThemWithoutTheAddress)
 {
-    Form1& form = StartReal();
-    Form4& prefs = suite_->form4();
+    MainWindow& form = StartReal();
+    PreferencesWindow& prefs = suite_->preferences();
     for (QLineEdit* box : {prefs.gopher_txt, prefs.news_txt, prefs.telnet_txt}) {
         box->setText(QString::fromUtf8(recorder_));
     }
@@ -215,7 +215,7 @@ TEST_F(MainWindowLaunchTest, LinksToClientsStartThemWithoutTheAddress)
         QTest::qWait(kAfterMs);
         EXPECT_FALSE(AnyCanary());
     }
-    form.Timer2->stop();
+    form.voiceChatKeysTimer->stop();
 }
 
 // The whole suite with the real launcher, as the channel windows meet it.
@@ -232,8 +232,8 @@ protected:
         suite_->Start(false);
         QDir::setCurrent(QString::fromUtf8(appFolder_));
         suite_->ShowChannels();
-        suite_->ChannelChanger()->AddClick();
-        form_ = suite_->NewChannelForm();
+        suite_->Changer()->AddClick();
+        form_ = suite_->NewChannel();
         ASSERT_NE(form_, nullptr);
         // Offers name their program relative to the working folder: an action holds 60 characters.
         ASSERT_TRUE(InstallRecorder(canary_.Path() + "/r"));
@@ -250,15 +250,15 @@ protected:
     bool OfferAndAdd(const std::string& offer, const std::string& directory)
     {
         const std::string address = "http://shows.example/add_chan.htm";
-        auto& view = static_cast<FakeWebster&>(*suite_->MainWindow()->Webster1);
+        auto& view = static_cast<FakeWebster&>(*suite_->Main()->browserView);
         view.FinishLoad(address);
         suite_->ChannelPageLoaded(address);
         // The form fetches the offer again as the server sent it.
-        auto& offerFetcher = static_cast<FakeWebster&>(*form_->Webster2);
+        auto& offerFetcher = static_cast<FakeWebster&>(*form_->offerFetcher);
         offerFetcher.documents[address] = offer;
         offerFetcher.FinishLoad(address);
-        form_->Command2Click();
-        auto& fetcher = static_cast<FakeWebster&>(*form_->Webster1);
+        form_->AddChannelClick();
+        auto& fetcher = static_cast<FakeWebster&>(*form_->directoryFetcher);
         const std::string list = ChannelSiteBase(appFolder_) + "channels.txt";
         if (fetcher.loads.empty() || fetcher.loads.back() != list) {
             return false;
@@ -278,7 +278,7 @@ protected:
     std::optional<Platform> platform_;
     std::unique_ptr<FakeComponentFactory> components_;
     std::unique_ptr<AppSuite> suite_;
-    form11* form_ = nullptr;
+    NewChannelWindow* form_ = nullptr;
 };
 
 TEST_F(ChannelLaunchTest, OfferedActionIsSplitIntoWordsAndNeverRunByAShell)

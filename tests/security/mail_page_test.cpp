@@ -4,10 +4,8 @@
 // open windows, start downloads or post forms to local files. A listener on loopback and a
 // canary file tell whether any of that happened; the same attack on a web page, where scripts
 // run, shows that the listener would have heard it.
-#include "components/webengine_webster.h"
-#include "mailstore/mail_reader.h"
 #include "mailstore/message_store.h"
-#include "tests/mailstore/mail_suite.h"
+#include "tests/mailstore/reading_view_fixture.h"
 
 #include "platform/paths.h"
 #include "platform/textfile.h"
@@ -153,28 +151,17 @@ const Attack& AttackNamed(const std::string& name)
     throw std::invalid_argument(name);
 }
 
-class MailPageTest : public ::testing::Test {
+class MailPageTest : public ReadingViewFixture {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(listener_.Listening());
-        view_ = std::make_unique<WebEngineWebster>(&host_, QString::fromUtf8(suite_.appFolder + "/web"));
-        controls_ = suite_.MailView(&host_, view_.get());
-        view_->Widget()->resize(640, 480);
-        host_.resize(640, 480);
-        host_.show();
-        reader_ = std::make_unique<MailReader>(suite_, controls_);
+        ShowReader(640, 480);
 
         secret_ = AppendName(suite_.appFolder, "secret.txt");
         ASSERT_TRUE(WriteFileAtomic(secret_, kSecret));
         canary_ = AppendName(suite_.appFolder, kCanaryName);
         home_ = QDir::homePath().toUtf8().toStdString();
-    }
-
-    void TearDown() override
-    {
-        reader_.reset();
-        view_.reset();
     }
 
     std::string Html(const Attack& attack) const
@@ -204,12 +191,7 @@ protected:
         EXPECT_EQ(FilesNamed(home_, kCanaryName), std::vector<std::string>{});
     }
 
-    MailSuite suite_;
-    QWidget host_;
     Listener listener_;
-    std::unique_ptr<WebEngineWebster> view_;
-    MailViewControls controls_;
-    std::unique_ptr<MailReader> reader_;
     std::string secret_;
     std::string canary_;
     std::string home_;

@@ -1,7 +1,7 @@
 #include "platform/paths.h"
 #include "platform/textfile.h"
-#include "shell/form1.h"
-#include "shell/form9.h"
+#include "shell/main_window.h"
+#include "shell/bookmarks_window.h"
 #include "shell/icon_button.h"
 #include "tests/shell/shell_harness.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 class BookmarksTest : public ShellTest {
 protected:
-    Form9& OpenBookmarks(Form1& form)
+    BookmarksWindow& OpenBookmarks(MainWindow& form)
     {
         form.MenuAction(QStringLiteral("Bookmark"))->trigger();
         return *form.BookmarkWindow();
@@ -27,20 +27,20 @@ protected:
 
 TEST_F(BookmarksTest, ThreeEntriesGiveThirtyOneLines)
 {
-    Form1& form = Start();
+    MainWindow& form = Start();
     View().SetPageAddress("http://a.example/");
-    Form9& bookmarks = OpenBookmarks(form);
+    BookmarksWindow& bookmarks = OpenBookmarks(form);
     EXPECT_TRUE(bookmarks.isVisible());
     EXPECT_EQ(bookmarks.windowTitle(), QStringLiteral("Bookmark"));
     // A missing file is created with one empty line.
     EXPECT_EQ(BookmarkFile(), "\r\n");
-    EXPECT_EQ(bookmarks.List1->count(), 0);
-    EXPECT_EQ(bookmarks.Text1->text(), QStringLiteral("http://a.example/"));
+    EXPECT_EQ(bookmarks.bookmarkList->count(), 0);
+    EXPECT_EQ(bookmarks.addressBox->text(), QStringLiteral("http://a.example/"));
 
     bookmarks.add_btn->click();
-    EXPECT_TRUE(bookmarks.Text1->text().isEmpty());
+    EXPECT_TRUE(bookmarks.addressBox->text().isEmpty());
     for (const char* address : {"http://b.example/", "http://b.example/"}) {
-        bookmarks.Text1->setText(QString::fromUtf8(address));
+        bookmarks.addressBox->setText(QString::fromUtf8(address));
         bookmarks.add_btn->click();
     }
     EXPECT_EQ(bookmarks.Entries(),
@@ -60,7 +60,7 @@ TEST_F(BookmarksTest, ThreeEntriesGiveThirtyOneLines)
     EXPECT_TRUE(dialogs_.shown.empty());
 
     // Read back at the next start.
-    Form1& again = Start();
+    MainWindow& again = Start();
     EXPECT_EQ(OpenBookmarks(again).Entries(),
               (std::vector<std::string>{"http://a.example/", "http://b.example/", "http://b.example/"}));
 }
@@ -72,8 +72,8 @@ TEST_F(BookmarksTest, FortyEntriesAreReadAndWrittenWhole)
         forty.push_back("http://site" + std::to_string(i) + ".example/");
     }
     ASSERT_TRUE(WriteFileAtomic(AppFile("bookmark.txt"), JoinLinesCrLf(forty)));
-    Form1& form = Start();
-    Form9& bookmarks = OpenBookmarks(form);
+    MainWindow& form = Start();
+    BookmarksWindow& bookmarks = OpenBookmarks(form);
     EXPECT_EQ(bookmarks.Entries(), forty);
     bookmarks.save_btn->click();
     EXPECT_EQ(SplitLines(BookmarkFile()), forty);
@@ -85,15 +85,15 @@ TEST_F(BookmarksTest, FortyEntriesAreReadAndWrittenWhole)
 TEST_F(BookmarksTest, CancelKeepsRemovalsForTheRunOnly)
 {
     ASSERT_TRUE(WriteFileAtomic(AppFile("bookmark.txt"), "http://a.example/\r\n\r\nhttp://b.example/\r\n"));
-    Form1& form = Start();
-    Form9& bookmarks = OpenBookmarks(form);
-    ASSERT_EQ(bookmarks.List1->count(), 2);
+    MainWindow& form = Start();
+    BookmarksWindow& bookmarks = OpenBookmarks(form);
+    ASSERT_EQ(bookmarks.bookmarkList->count(), 2);
 
     bookmarks.RemoveClicked();
     EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"Click on the item to remove"});
-    EXPECT_EQ(bookmarks.List1->count(), 2);
+    EXPECT_EQ(bookmarks.bookmarkList->count(), 2);
 
-    bookmarks.List1->setCurrentRow(0);
+    bookmarks.bookmarkList->setCurrentRow(0);
     bookmarks.remove_btn->click();
     bookmarks.cancel_btn->click();
     EXPECT_FALSE(bookmarks.isVisible());
@@ -103,27 +103,27 @@ TEST_F(BookmarksTest, CancelKeepsRemovalsForTheRunOnly)
     EXPECT_EQ(&OpenBookmarks(form), &bookmarks);
     EXPECT_EQ(bookmarks.Entries(), std::vector<std::string>{"http://b.example/"});
 
-    Form1& again = Start();
+    MainWindow& again = Start();
     EXPECT_EQ(OpenBookmarks(again).Entries(), (std::vector<std::string>{"http://a.example/", "http://b.example/"}));
 }
 
 TEST_F(BookmarksTest, DoubleClickLoadsTheEntry)
 {
     ASSERT_TRUE(WriteFileAtomic(AppFile("bookmark.txt"), "http://a.example/\r\nhttp://b.example/\r\n"));
-    Form1& form = Start();
-    Form9& bookmarks = OpenBookmarks(form);
-    form.Timer4->stop();
-    form.Timer7->stop();
+    MainWindow& form = Start();
+    BookmarksWindow& bookmarks = OpenBookmarks(form);
+    form.loadIndicatorTimer->stop();
+    form.loadStatusTimer->stop();
     bookmarks.EntryDoubleClicked(1);
     EXPECT_EQ(View().loads.back(), "http://b.example/");
     EXPECT_FALSE(bookmarks.isVisible());
-    EXPECT_TRUE(form.Timer4->isActive());
-    EXPECT_TRUE(form.Timer7->isActive());
+    EXPECT_TRUE(form.loadIndicatorTimer->isActive());
+    EXPECT_TRUE(form.loadStatusTimer->isActive());
 }
 
 TEST_F(BookmarksTest, FixedPagesHelpAndSamples)
 {
-    Form1& form = Start();
+    MainWindow& form = Start();
     struct Case {
         const char* caption;
         std::string address;
@@ -138,12 +138,12 @@ TEST_F(BookmarksTest, FixedPagesHelpAndSamples)
         {"Email S&ample2", "file://" + appFolder_ + "/sample2.htm", false},
     };
     for (const Case& c : cases) {
-        form.Timer4->stop();
-        form.Timer7->stop();
+        form.loadIndicatorTimer->stop();
+        form.loadStatusTimer->stop();
         form.MenuAction(QString::fromUtf8(c.caption))->trigger();
         EXPECT_EQ(View().loads.back(), c.address) << c.caption;
-        EXPECT_EQ(form.Timer4->isActive(), c.timers) << c.caption;
-        EXPECT_EQ(form.Timer7->isActive(), c.timers) << c.caption;
+        EXPECT_EQ(form.loadIndicatorTimer->isActive(), c.timers) << c.caption;
+        EXPECT_EQ(form.loadStatusTimer->isActive(), c.timers) << c.caption;
     }
     form.MenuAction(QStringLiteral("&History"))->trigger();
     form.MenuAction(QStringLiteral("&Source "))->trigger();
@@ -152,7 +152,7 @@ TEST_F(BookmarksTest, FixedPagesHelpAndSamples)
 
 TEST_F(BookmarksTest, DismissingTheOnlyPageBringsBackTheStartPage)
 {
-    Form1& form = Start();
+    MainWindow& form = Start();
     const std::string start = View().HomePage();
     View().FinishLoad("http://a.example/");
     form.MenuAction(QStringLiteral("&Dismiss Page"))->trigger();
@@ -162,7 +162,7 @@ TEST_F(BookmarksTest, DismissingTheOnlyPageBringsBackTheStartPage)
 
 TEST_F(BookmarksTest, ImageLoadingInItsThreePlaces)
 {
-    Form1& form = Start();
+    MainWindow& form = Start();
     QAction* menu = form.MenuAction(QStringLiteral("&Load Images"));
     auto state = [&] {
         return std::vector<bool>{menu->isChecked(), View().LoadImages(), !form.loadimage->isHidden()};
@@ -180,7 +180,7 @@ TEST_F(BookmarksTest, ImageLoadingInItsThreePlaces)
 
 TEST_F(BookmarksTest, OpenKeepsTheDialogsNameUntilSaveEmptiesIt)
 {
-    Form1& form = Start();
+    MainWindow& form = Start();
     QAction* open = form.MenuAction(QStringLiteral("&Open"));
     QAction* save = form.MenuAction(QStringLiteral("&Save"));
     const std::size_t before = View().loads.size();
@@ -191,7 +191,7 @@ TEST_F(BookmarksTest, OpenKeepsTheDialogsNameUntilSaveEmptiesIt)
     dialogs_.answers.push_back("/tmp/some page.htm");
     open->trigger();
     EXPECT_EQ(View().loads.back(), "FILE:///tmp/some page.htm");
-    EXPECT_FALSE(form.Timer4->isActive());
+    EXPECT_FALSE(form.loadIndicatorTimer->isActive());
     open->trigger();  // cancelled: the earlier file again
     EXPECT_EQ(View().loads.size(), before + 2);
     EXPECT_EQ(View().loads.back(), "FILE:///tmp/some page.htm");
@@ -210,7 +210,7 @@ TEST_F(BookmarksTest, OpenKeepsTheDialogsNameUntilSaveEmptiesIt)
 
 TEST_F(BookmarksTest, CreditsAreOneBoxOfFourLines)
 {
-    Form1& form = Start();
+    MainWindow& form = Start();
     form.MenuAction(QStringLiteral("&Credits"))->trigger();
     const auto messages = dialogs_.Messages();
     ASSERT_EQ(messages.size(), 1u);

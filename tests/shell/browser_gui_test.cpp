@@ -4,8 +4,8 @@
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "platform/textfile.h"
-#include "shell/form1.h"
-#include "shell/form4.h"
+#include "shell/main_window.h"
+#include "shell/preferences_window.h"
 #include "shell/icon_button.h"
 #include "tests/components/tiny_http_server.h"
 #include "tests/shell/shell_harness.h"
@@ -53,15 +53,15 @@ protected:
         platform_.emplace(Platform{settings_, credentials_, launcher_, dialogs_, clock_, appDir_});
         suite_ = std::make_unique<ShellSuite>(*platform_, components_);
         suite_->Start();
-        Form1& form = suite_->form1();
+        MainWindow& form = suite_->mainWindow();
         form.resize(1200, 900);
         form.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
         form.LayOut();
     }
 
-    Form1& Form() { return suite_->form1(); }
-    std::string Title() { return Utf8(Form().Label5->text()); }
+    MainWindow& Form() { return suite_->mainWindow(); }
+    std::string Title() { return Utf8(Form().titleLine->text()); }
 
     // Clicks at point until done() holds: a page is announced once loaded, which can be a moment
     // before it takes clicks. Each try waits two seconds for its effect.
@@ -106,20 +106,20 @@ protected:
 
 TEST_F(BrowserGuiTest, GopherLinkIsNotFollowedAndTypedAddressesLoadWithTheirStates)
 {
-    Form1& form = Form();
+    MainWindow& form = Form();
     const std::string start = FileAddress(appDir_ + "/vantiro.htm");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Title() == "Gui Start"; }, kWaitMs)) << Title();
 
     // A click on a gopher link: no client is configured, so the message and no navigation.
-    suite_->form4().gopher_txt->clear();
-    QWidget* surface = form.Webster1->Widget()->focusProxy();
+    suite_->preferences().gopher_txt->clear();
+    QWidget* surface = form.browserView->Widget()->focusProxy();
     ASSERT_NE(surface, nullptr);
     ASSERT_TRUE(ClickUntil(surface, QPoint(100, 60), [&] { return !dialogs_.Messages().empty(); }));
     EXPECT_EQ(dialogs_.Messages(),
               std::vector<std::string>{"Please configure a GOPHER client under General Preferences"});
     QTest::qWait(1000);
-    EXPECT_EQ(form.Webster1->PageAddress(), start);
-    EXPECT_NE(form.Webster1->LoadStatus(""), Webster::LoadFailed);
+    EXPECT_EQ(form.browserView->PageAddress(), start);
+    EXPECT_NE(form.browserView->LoadStatus(""), Webster::LoadFailed);
     EXPECT_TRUE(launcher_.started.empty());
     // The pointer leaves the link, so no hover report mixes into the load states below.
     QTest::mouseMove(surface, QPoint(700, 600));
@@ -132,7 +132,7 @@ TEST_F(BrowserGuiTest, GopherLinkIsNotFollowedAndTypedAddressesLoadWithTheirStat
     // A server that never answers: the title line tells the load is connecting.
     form.FileEntryBox->setText(QString::fromUtf8(server.Address("/slow.htm")));
     QTest::keyClick(form.FileEntryBox, Qt::Key_Return);
-    EXPECT_TRUE(form.Timer4->isActive());
+    EXPECT_TRUE(form.loadIndicatorTimer->isActive());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Title() == "Connecting" || Title() == "Loading Page"; }, kWaitMs))
         << Title();
 
@@ -151,17 +151,17 @@ TEST_F(BrowserGuiTest, GopherLinkIsNotFollowedAndTypedAddressesLoadWithTheirStat
     for (const char* failure : {"Load Failed", "Server Error"}) {
         EXPECT_EQ(std::count(seen.begin(), seen.end(), failure), 0) << all;
     }
-    EXPECT_EQ(form.Webster1->PageAddress(), server.Address("/page.htm"));
-    EXPECT_FALSE(form.Timer4->isActive());
-    EXPECT_FALSE(form.Timer7->isActive());
-    EXPECT_FALSE(form.Picture10->isHidden());
+    EXPECT_EQ(form.browserView->PageAddress(), server.Address("/page.htm"));
+    EXPECT_FALSE(form.loadIndicatorTimer->isActive());
+    EXPECT_FALSE(form.loadStatusTimer->isActive());
+    EXPECT_FALSE(form.reloadIcon->isHidden());
 
     // A missing page: the server's error shows, and the poll keeps going.
     form.FileEntryBox->setText(QString::fromUtf8(server.Address("/missing.htm")));
     QTest::keyClick(form.FileEntryBox, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Title() == "Server Error"; }, kWaitMs)) << Title();
-    EXPECT_FALSE(form.Timer4->isActive());
-    EXPECT_TRUE(form.Timer7->isActive());
+    EXPECT_FALSE(form.loadIndicatorTimer->isActive());
+    EXPECT_TRUE(form.loadStatusTimer->isActive());
 }
 
 // Serves a page of links, a file sent as an attachment and a file that stops halfway.
@@ -244,7 +244,7 @@ void KeepShot(QWidget& window, const char* name)
 
 TEST_F(BrowserGuiTest, LinkedFileDownloadsThroughTheDialogAndEscCancels)
 {
-    Form1& form = Form();
+    MainWindow& form = Form();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Title() == "Gui Start"; }, kWaitMs)) << Title();
     QByteArray bytes;
     for (int i = 0; i < 300 * 1024; ++i) {
@@ -253,7 +253,7 @@ TEST_F(BrowserGuiTest, LinkedFileDownloadsThroughTheDialogAndEscCancels)
     DownloadServer server(bytes);
     form.LoadIntoBrowser(server.Address("/links.htm"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Title() == "Downloads"; }, kWaitMs)) << Title();
-    QWidget* surface = form.Webster1->Widget()->focusProxy();
+    QWidget* surface = form.browserView->Widget()->focusProxy();
     ASSERT_NE(surface, nullptr);
     const std::string folder = appDir_ + "/saved";
     ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(folder)));
@@ -263,10 +263,10 @@ TEST_F(BrowserGuiTest, LinkedFileDownloadsThroughTheDialogAndEscCancels)
     dialogs_.answers = {""};
     ASSERT_TRUE(ClickUntil(surface, QPoint(100, 60), [&] { return !dialogs_.shown.empty(); }));
     EXPECT_EQ(dialogs_.shown[0].kind, "save");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Timer4->isActive(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.loadIndicatorTimer->isActive(); }, kWaitMs));
     QTest::qWait(500);
     EXPECT_TRUE(savedFiles().isEmpty());
-    EXPECT_EQ(form.Webster1->PageAddress(), server.Address("/links.htm"));
+    EXPECT_EQ(form.browserView->PageAddress(), server.Address("/links.htm"));
 
     // Chosen: saved byte for byte under the chosen name, and said.
     dialogs_.shown.clear();
@@ -276,7 +276,7 @@ TEST_F(BrowserGuiTest, LinkedFileDownloadsThroughTheDialogAndEscCancels)
     EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"The download is complete: " + folder + "/kept.bin"});
     EXPECT_EQ(ReadFileBytes(folder + "/kept.bin").value_or(""), bytes.toStdString());
     EXPECT_EQ(savedFiles(), QStringList{QStringLiteral("kept.bin")});
-    EXPECT_FALSE(form.Timer4->isActive());
+    EXPECT_FALSE(form.loadIndicatorTimer->isActive());
 
     // In progress: the title line counts, Esc cancels, nothing is left behind.
     dialogs_.shown.clear();
@@ -284,7 +284,7 @@ TEST_F(BrowserGuiTest, LinkedFileDownloadsThroughTheDialogAndEscCancels)
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 210));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Title().rfind("Downloading slow.bin: ", 0) == 0; }, kWaitMs))
         << Title();
-    EXPECT_EQ(Utf8(form.Label5->toolTip()), "Esc cancels the download");
+    EXPECT_EQ(Utf8(form.titleLine->toolTip()), "Esc cancels the download");
     KeepShot(form, "download.png");
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -297,7 +297,7 @@ TEST_F(BrowserGuiTest, LinkedFileDownloadsThroughTheDialogAndEscCancels)
 
 TEST_F(BrowserGuiTest, AltLeftGoesBackAndTheIconsShowTheirNames)
 {
-    Form1& form = Form();
+    MainWindow& form = Form();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Title() == "Gui Start"; }, kWaitMs)) << Title();
     TinyHttpServer server;
     server.Route("/next.htm", {200, "<html><head><title>Next Page</title></head><body>next</body></html>", "", false});
@@ -306,11 +306,11 @@ TEST_F(BrowserGuiTest, AltLeftGoesBackAndTheIconsShowTheirNames)
 
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.Webster1->Widget()->setFocus();
+    form.browserView->Widget()->setFocus();
     QTest::keyClick(&form, Qt::Key_Left, Qt::AltModifier);
     const std::string start = FileAddress(appDir_ + "/vantiro.htm");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Webster1->PageAddress() == start; }, kWaitMs))
-        << form.Webster1->PageAddress();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.browserView->PageAddress() == start; }, kWaitMs))
+        << form.browserView->PageAddress();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Title() == "Gui Start"; }, kWaitMs)) << Title();
 
     // The pointer rests on the back icon: its tooltip names the command.

@@ -1,5 +1,5 @@
-#include "shell/form1.h"
-#include "shell/form4.h"
+#include "shell/main_window.h"
+#include "shell/preferences_window.h"
 #include "shell/icon_button.h"
 #include "platform/paths.h"
 #include "tests/shell/shell_harness.h"
@@ -21,10 +21,10 @@ namespace {
 
 class DispatchTest : public ShellTest {
 protected:
-    Form1& StartConfigured()
+    MainWindow& StartConfigured()
     {
-        Form1& form = Start();
-        Form4& prefs = suite_->form4();
+        MainWindow& form = Start();
+        PreferencesWindow& prefs = suite_->preferences();
         prefs.gopher_txt->clear();
         prefs.telnet_txt->clear();
         newsReader_ = MakeProgram("newsreader");
@@ -86,7 +86,7 @@ void Check(const Expect& e, const char* path, const std::vector<std::string>& ca
 
 TEST_F(DispatchTest, TypedAddressesActOnTheirFirstRow)
 {
-    Form1& form = StartConfigured();
+    MainWindow& form = StartConfigured();
     const Expect cases[] = {
         {"ftp://files.example.org", {"OpenFtpAddress files.example.org|"}, {}},
         {"FTP://H/D/F", {"OpenFtpAddress H|D/F"}, {}},
@@ -119,8 +119,8 @@ TEST_F(DispatchTest, TypedAddressesActOnTheirFirstRow)
               !View().loads.empty());
         if (!View().loads.empty()) {
             EXPECT_EQ(View().loads.back(), e.address);
-            EXPECT_TRUE(form.Timer4->isActive());
-            EXPECT_TRUE(form.Timer7->isActive());
+            EXPECT_TRUE(form.loadIndicatorTimer->isActive());
+            EXPECT_TRUE(form.loadStatusTimer->isActive());
         }
     }
     // The news client starts without the group.
@@ -133,7 +133,7 @@ TEST_F(DispatchTest, TypedAddressesActOnTheirFirstRow)
 
 TEST_F(DispatchTest, ClickedLinksActOnEveryRow)
 {
-    Form1& form = StartConfigured();
+    MainWindow& form = StartConfigured();
     const Expect cases[] = {
         {"ftp://h/d/f", {"OpenFtpAddress h|d/f"}, {}},
         {"gopher://g.example.org/", {}, {kGopherMessage}},
@@ -151,31 +151,31 @@ TEST_F(DispatchTest, ClickedLinksActOnEveryRow)
     View().FinishLoad("http://e.example.org/shown.htm");
     for (const Expect& e : cases) {
         Forget();
-        form.Timer4->stop();
-        form.Timer7->stop();
-        form.Picture10->hide();
-        form.Label5->setText(QStringLiteral("Connecting"));
+        form.loadIndicatorTimer->stop();
+        form.loadStatusTimer->stop();
+        form.reloadIcon->hide();
+        form.titleLine->setText(QStringLiteral("Connecting"));
         const bool followed = View().FollowLink(e.address);
         Check(e, "link", suite_->calls, dialogs_.Messages(), !launcher_.started.empty(), !Media().loads.empty(),
               followed);
         // Only a link the view follows is a load; one handed to the suite ends the indicator with
         // the shown page's title.
-        EXPECT_EQ(form.Timer7->isActive(), followed) << e.address;
-        EXPECT_EQ(form.Timer4->isActive(), followed) << e.address;
+        EXPECT_EQ(form.loadStatusTimer->isActive(), followed) << e.address;
+        EXPECT_EQ(form.loadIndicatorTimer->isActive(), followed) << e.address;
         if (!followed) {
-            EXPECT_FALSE(form.Picture10->isHidden()) << e.address;
-            EXPECT_EQ(Utf8(form.Label5->text()), "Shown Page") << e.address;
+            EXPECT_FALSE(form.reloadIcon->isHidden()) << e.address;
+            EXPECT_EQ(Utf8(form.titleLine->text()), "Shown Page") << e.address;
         }
     }
 
     // A telnet link without a client: the message, not followed, and nothing left blinking.
     Forget();
-    form.Timer4->stop();
-    form.Timer7->stop();
+    form.loadIndicatorTimer->stop();
+    form.loadStatusTimer->stop();
     EXPECT_FALSE(View().FollowLink("telnet:bbs.example.org"));
     EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{kTelnetMessage});
-    EXPECT_FALSE(form.Timer7->isActive());
-    EXPECT_FALSE(form.Timer4->isActive());
+    EXPECT_FALSE(form.loadStatusTimer->isActive());
+    EXPECT_FALSE(form.loadIndicatorTimer->isActive());
 }
 
 TEST_F(DispatchTest, ExitAsksFirstWhenWriteMailHoldsUnsentText)
@@ -186,15 +186,15 @@ TEST_F(DispatchTest, ExitAsksFirstWhenWriteMailHoldsUnsentText)
         bool exits;
     };
     const Case cases[] = {{false, "", true}, {true, "yes", true}, {true, "no", false}};
-    using Path = std::function<void(Form1&)>;
+    using Path = std::function<void(MainWindow&)>;
     const std::pair<const char*, Path> paths[] = {
-        {"menu", [](Form1& f) { f.MenuAction(QStringLiteral("&Exit"))->trigger(); }},
-        {"icon", [](Form1& f) { f.ExitClicked(); }},
-        {"frame", [](Form1& f) { f.show(); f.close(); }},
+        {"menu", [](MainWindow& f) { f.MenuAction(QStringLiteral("&Exit"))->trigger(); }},
+        {"icon", [](MainWindow& f) { f.ExitClicked(); }},
+        {"frame", [](MainWindow& f) { f.show(); f.close(); }},
     };
     for (const auto& [name, path] : paths) {
         for (const Case& c : cases) {
-            Form1& form = Start();
+            MainWindow& form = Start();
             suite_->composerUnsent = c.unsent;
             Forget();
             dialogs_.answers = {c.answer};
@@ -219,7 +219,7 @@ TEST_F(DispatchTest, ExitAsksFirstWhenWriteMailHoldsUnsentText)
 
 TEST_F(DispatchTest, LoadMenuAsksAndDispatches)
 {
-    Form1& form = StartConfigured();
+    MainWindow& form = StartConfigured();
     form.FileEntryBox->setText(QStringLiteral("kept"));
     QAction* load = form.MenuAction(QStringLiteral("&Load"));
     load->trigger();  // answered empty
@@ -238,7 +238,7 @@ TEST_F(DispatchTest, LoadMenuAsksAndDispatches)
 
 TEST_F(DispatchTest, ClientThatCannotStartIsReportedByName)
 {
-    Form1& form = StartConfigured();
+    MainWindow& form = StartConfigured();
     struct Case {
         const char* program;
         bool launcherWorks;
@@ -246,7 +246,7 @@ TEST_F(DispatchTest, ClientThatCannotStartIsReportedByName)
     const Case cases[] = {{" ", true}, {"/nowhere/newsreader", false}};
     for (const Case& c : cases) {
         Forget();
-        suite_->form4().news_txt->setText(QString::fromUtf8(c.program));
+        suite_->preferences().news_txt->setText(QString::fromUtf8(c.program));
         launcher_.succeed = c.launcherWorks;
         form.DispatchAddress("news:alt.test");
         const auto messages = dialogs_.Messages();
@@ -259,7 +259,7 @@ TEST_F(DispatchTest, ClientThatCannotStartIsReportedByName)
 
 TEST_F(DispatchTest, MenusAndIconsReachTheOtherWindows)
 {
-    Form1& form = StartConfigured();
+    MainWindow& form = StartConfigured();
     const std::pair<const char*, const char*> entries[] = {
         {"&Get New ", "GetmailBtn"}, {"&Write ", "ShowComposer"}, {"&Sorting", "ShowSorting"},
         {"&FTP", "ShowFtp"},         {"&Channels", "ShowChannels"},
@@ -270,7 +270,7 @@ TEST_F(DispatchTest, MenusAndIconsReachTheOtherWindows)
         EXPECT_EQ(suite_->calls, std::vector<std::string>{call}) << caption;
     }
     form.MenuAction(QStringLiteral("&Configure System"))->trigger();
-    EXPECT_TRUE(suite_->form4().isVisible());
+    EXPECT_TRUE(suite_->preferences().isVisible());
 }
 
 TEST_F(DispatchTest, PageArrivalIsPassedOnForChannelOffers)
@@ -282,7 +282,7 @@ TEST_F(DispatchTest, PageArrivalIsPassedOnForChannelOffers)
 
 TEST_F(DispatchTest, AddressBoxFollowsThePageShown)
 {
-    Form1& form = StartConfigured();
+    MainWindow& form = StartConfigured();
     form.FileEntryBox->setText(QStringLiteral("tessmail:+1301.htm"));
     // A link followed (or a step back) ends in a page of another address.
     View().FinishLoad("http://example.org/next.htm");
@@ -291,7 +291,7 @@ TEST_F(DispatchTest, AddressBoxFollowsThePageShown)
 
 TEST_F(DispatchTest, ReturnToWritingDismissesThePreviewAndShowsTheComposer)
 {
-    Form1& form = StartConfigured();
+    MainWindow& form = StartConfigured();
     EXPECT_TRUE(form.return_btn->isHidden());
     EXPECT_EQ(form.return_btn->text(), QStringLiteral("Return To &Writing"));
     const std::string preview = FileAddress(AppFile("view.htm"));
@@ -306,13 +306,13 @@ TEST_F(DispatchTest, ReturnToWritingDismissesThePreviewAndShowsTheComposer)
 
 TEST_F(DispatchTest, VoiceChatStartsTheProgramAndTypesTheHostIntoItsWindow)
 {
-    Form1& form = StartConfigured();
+    MainWindow& form = StartConfigured();
     QGuiApplication::clipboard()->clear();
 
     // Missing program: said so, nothing else.
     form.DispatchAddress("TEL://talk.example.org");
     EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"SPEAKFRE.EXE Not Found"});
-    EXPECT_FALSE(form.Timer2->isActive());
+    EXPECT_FALSE(form.voiceChatKeysTimer->isActive());
     EXPECT_FALSE(form.testAttribute(Qt::WA_SetCursor));
 
     const std::string program = MakeProgram("speakfre");
@@ -321,35 +321,35 @@ TEST_F(DispatchTest, VoiceChatStartsTheProgramAndTypesTheHostIntoItsWindow)
     ASSERT_EQ(launcher_.started.size(), 1u);
     EXPECT_EQ(launcher_.started[0].program, program);
     EXPECT_TRUE(launcher_.started[0].arguments.empty());
-    EXPECT_TRUE(form.Timer2->isActive());
-    EXPECT_EQ(form.Timer2->interval(), 3000);
+    EXPECT_TRUE(form.voiceChatKeysTimer->isActive());
+    EXPECT_EQ(form.voiceChatKeysTimer->interval(), 3000);
     EXPECT_EQ(form.cursor().shape(), Qt::WaitCursor);
-    EXPECT_EQ(form.Text2, "talk.example.org");
+    EXPECT_EQ(form.voiceChatHost, "talk.example.org");
 
     // No window titled "Speak Freely": nothing is sent anywhere.
     keys_.windows = {"Speak Freely - old", "speak freely"};
-    form.Timer2Tick();
+    form.VoiceChatKeysTick();
     EXPECT_TRUE(keys_.events.empty());
-    EXPECT_FALSE(form.Timer2->isActive());
+    EXPECT_FALSE(form.voiceChatKeysTimer->isActive());
     EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
-    EXPECT_EQ(form.Text2, "");
+    EXPECT_EQ(form.voiceChatHost, "");
 
     // With the window there: Ctrl+N, then the host pasted.
     keys_.windows.push_back("Speak Freely");
     form.DispatchAddress("tel://other.example.org");
-    form.Timer2Tick();
+    form.VoiceChatKeysTick();
     EXPECT_EQ(keys_.events, (std::vector<std::string>{"activate 3", "keys 3 ctrl+n []",
                                                       "keys 3 ctrl+v [other.example.org]"}));
-    EXPECT_EQ(form.Timer2->interval(), 3000);
+    EXPECT_EQ(form.voiceChatKeysTimer->interval(), 3000);
 
     // From the menu: half a second, an empty host, then back to three seconds.
     keys_.events.clear();
     form.MenuAction(QStringLiteral("&Voice Chat"))->trigger();
-    EXPECT_EQ(form.Timer2->interval(), 500);
-    EXPECT_TRUE(form.Timer2->isActive());
-    form.Timer2Tick();
+    EXPECT_EQ(form.voiceChatKeysTimer->interval(), 500);
+    EXPECT_TRUE(form.voiceChatKeysTimer->isActive());
+    form.VoiceChatKeysTick();
     EXPECT_EQ(keys_.events.back(), "keys 3 ctrl+v []");
-    EXPECT_EQ(form.Timer2->interval(), 3000);
+    EXPECT_EQ(form.voiceChatKeysTimer->interval(), 3000);
 }
 
 TEST_F(DispatchTest, HostLookupMessagesAreShown)

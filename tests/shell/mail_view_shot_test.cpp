@@ -6,7 +6,7 @@
 #include "mailstore/message_store.h"
 #include "mailstore/search_index.h"
 #include "platform/paths.h"
-#include "shell/form1.h"
+#include "shell/main_window.h"
 #include "tests/shell/shell_harness.h"
 
 #include <QAction>
@@ -25,7 +25,7 @@ namespace {
 
 class MailViewShot : public ShellTest {
 protected:
-    void Save(Form1& form, const char* name)
+    void Save(MainWindow& form, const char* name)
     {
         const QImage shot = form.grab().toImage();
         ASSERT_FALSE(shot.isNull());
@@ -53,7 +53,7 @@ TEST_F(MailViewShot, ListWithDatesAndASearch)
                                  ".\r\n";
         ASSERT_FALSE(StoreMessage(Settings(), mail, text, now).empty());
     }
-    Form1& form = Start();
+    MainWindow& form = Start();
     form.resize(1000, 700);
     form.show();
     StartPageShown();
@@ -64,10 +64,10 @@ TEST_F(MailViewShot, ListWithDatesAndASearch)
 
     // The list fills the browser view's place and shows its dates.
     ASSERT_TRUE(form.MailViewShown());
-    EXPECT_GT(form.List1->width(), form.width() * 3 / 4);
-    EXPECT_GT(form.List1->height(), form.height() / 2);
-    ASSERT_EQ(form.List1->count(), 36);
-    EXPECT_FALSE(form.List1->DateAt(0).isEmpty());
+    EXPECT_GT(form.mailList->width(), form.width() * 3 / 4);
+    EXPECT_GT(form.mailList->height(), form.height() / 2);
+    ASSERT_EQ(form.mailList->count(), 36);
+    EXPECT_FALSE(form.mailList->DateAt(0).isEmpty());
     Save(form, "mail-view.png");
 
     // Ctrl+F goes to the search box; typed words narrow the list once the index is built.
@@ -87,7 +87,7 @@ TEST_F(MailViewShot, ListWithDatesAndASearch)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     QTest::keyClicks(form.mailSearch->Box(), QStringLiteral("garden"));
     QTest::qWait(400);
-    EXPECT_EQ(form.List1->count(), 12);
+    EXPECT_EQ(form.mailList->count(), 12);
     EXPECT_EQ(form.mailSearch->Status()->text(), QStringLiteral("12 messages found"));
     Save(form, "mail-search.png");
 }

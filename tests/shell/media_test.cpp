@@ -1,7 +1,7 @@
 #include "platform/paths.h"
 #include "platform/textfile.h"
-#include "shell/form1.h"
-#include "shell/form4.h"
+#include "shell/main_window.h"
+#include "shell/preferences_window.h"
 #include "shell/icon_button.h"
 #include "tests/shell/shell_harness.h"
 
@@ -17,7 +17,7 @@ namespace {
 class MediaTest : public ShellTest {
 protected:
     // Fetches address in the media browser and lets content arrive.
-    void Arrive(Form1& form, const std::string& address, const std::string& content)
+    void Arrive(MainWindow& form, const std::string& address, const std::string& content)
     {
         Media().documents[address] = content;
         form.FetchMedia(address);
@@ -81,19 +81,19 @@ TEST_F(MediaTest, EachPlayerRuleWithItsMessage)
         for (const char* file : {"vdotemp.vdo", "temp.*.DOC", "temp.wav", "temp.mid"}) {
             std::remove(AppFile(file).c_str());
         }
-        Form1& form = Start();
-        suite_->form4().type_txt[0]->setText(QStringLiteral("*.DOC"));
-        suite_->form4().open_txt[0]->setText(QString::fromUtf8(c.typeProgram[0] == '@' ? resolve(c.typeProgram)
+        MainWindow& form = Start();
+        suite_->preferences().type_txt[0]->setText(QStringLiteral("*.DOC"));
+        suite_->preferences().open_txt[0]->setText(QString::fromUtf8(c.typeProgram[0] == '@' ? resolve(c.typeProgram)
                                                                                          : c.typeProgram));
-        ASSERT_FALSE(suite_->form4().user_option[0]->isChecked());
+        ASSERT_FALSE(suite_->preferences().user_option[0]->isChecked());
         Forget();
-        form.Timer4->start();
+        form.loadIndicatorTimer->start();
 
         Arrive(form, c.address, content);
 
         EXPECT_EQ(dialogs_.Messages(), c.messages);
-        EXPECT_FALSE(form.Timer4->isActive());
-        EXPECT_FALSE(form.Picture10->isHidden());
+        EXPECT_FALSE(form.loadIndicatorTimer->isActive());
+        EXPECT_FALSE(form.reloadIcon->isHidden());
         EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
         EXPECT_TRUE(Media().Widget()->isHidden());
         EXPECT_EQ(Media().calls.back(), std::string("DismissPage ") + c.address);
@@ -102,7 +102,7 @@ TEST_F(MediaTest, EachPlayerRuleWithItsMessage)
         }
         if (c.program == nullptr) {
             EXPECT_TRUE(launcher_.started.empty());
-            EXPECT_EQ(form.Text3, "");
+            EXPECT_EQ(form.playerStarted, "");
             continue;
         }
         ASSERT_EQ(launcher_.started.size(), 1u);
@@ -111,56 +111,56 @@ TEST_F(MediaTest, EachPlayerRuleWithItsMessage)
         // The stream address goes whole as one argument; a work file goes as one argument.
         const std::string argument = c.workFile == nullptr ? content : AppFile(c.workFile);
         EXPECT_EQ(launcher_.started[0].arguments, std::vector<std::string>{argument});
-        EXPECT_EQ(form.Text3, "1");
+        EXPECT_EQ(form.playerStarted, "1");
     }
 }
 
 TEST_F(MediaTest, TheArrivalAfterAStartIsIgnoredOnce)
 {
-    Form1& form = Start();
+    MainWindow& form = Start();
     Media().documents["http://s.example.org/a.wav"] = "RIFF";
     form.FetchMedia("http://s.example.org/a.wav");
-    EXPECT_EQ(form.Text3, "");
+    EXPECT_EQ(form.playerStarted, "");
     Media().FinishLoad("http://s.example.org/a.wav");
-    EXPECT_EQ(form.Text3, "1");
+    EXPECT_EQ(form.playerStarted, "1");
     ASSERT_EQ(launcher_.started.size(), 1u);
 
     // No FetchMedia in between: the browser's second report only clears the flag.
     Forget();
     Media().documents["http://s.example.org/a.wav"] = "RIFF";
     Media().FinishLoad("http://s.example.org/a.wav");
-    EXPECT_EQ(form.Text3, "");
+    EXPECT_EQ(form.playerStarted, "");
     EXPECT_TRUE(dialogs_.shown.empty());
     EXPECT_TRUE(launcher_.started.empty());
 
     Media().documents["http://s.example.org/a.wav"] = "RIFF";
     Media().FinishLoad("http://s.example.org/a.wav");
     EXPECT_EQ(launcher_.started.size(), 1u);
-    EXPECT_EQ(form.Text3, "1");
+    EXPECT_EQ(form.playerStarted, "1");
 }
 
 TEST_F(MediaTest, PlayerThatCannotStartIsReportedAndLeavesTheFlagEmpty)
 {
     Settings().Write("Settings", "RealAudio", " ");
-    Form1& form = Start();
+    MainWindow& form = Start();
     Arrive(form, "http://r.example.org/a.ram", "rtsp://x/");
     const auto messages = dialogs_.Messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1], "The program \" \" could not be started.");
-    EXPECT_EQ(form.Text3, "");
+    EXPECT_EQ(form.playerStarted, "");
 
     launcher_.succeed = false;
     Forget();
     Arrive(form, "http://s.example.org/a.avi", "AVI");
     ASSERT_EQ(dialogs_.Messages().size(), 2u);
     EXPECT_EQ(dialogs_.Messages()[1], "The program \"xdg-open\" could not be started.");
-    EXPECT_EQ(form.Text3, "");
+    EXPECT_EQ(form.playerStarted, "");
 }
 
 TEST_F(MediaTest, RealAudioPointerThatIsNotOneAddressStartsNothing)
 {
     Settings().Write("Settings", "RealAudio", "/opt/ra/player");
-    Form1& form = Start();
+    MainWindow& form = Start();
     for (const char* content : {"-o/tmp/owned rtsp://s.example.org/", "--help", "rtsp://a.example.org/\r\n--x",
                                 "s.example.org/a.rm"}) {
         Forget();
@@ -169,7 +169,7 @@ TEST_F(MediaTest, RealAudioPointerThatIsNotOneAddressStartsNothing)
                                                                  "The Real Audio file does not hold a stream address."}))
             << content;
         EXPECT_TRUE(launcher_.started.empty()) << content;
-        EXPECT_EQ(form.Text3, "");
+        EXPECT_EQ(form.playerStarted, "");
     }
     // A pointer file's own line end is not part of the address.
     Forget();
@@ -198,7 +198,7 @@ TEST_F(MediaTest, PlayerWithOptionsIsFoundByItsProgram)
             setting = player + setting.substr(1);
         }
         Settings().Write("Settings", "VDO", setting);
-        Form1& form = Start();
+        MainWindow& form = Start();
         Forget();
         Arrive(form, "http://v.example.org/c.vdo", "VDO");
         if (!c.found) {
@@ -215,15 +215,15 @@ TEST_F(MediaTest, PlayerWithOptionsIsFoundByItsProgram)
 
 TEST_F(MediaTest, FetchThatNeverArrivesStartsNothingAndStopResetsThePointer)
 {
-    Form1& form = Start();
+    MainWindow& form = Start();
     form.FetchMedia("http://slow.example.org/a.wav");
     EXPECT_EQ(Media().loads.back(), "http://slow.example.org/a.wav");
     EXPECT_FALSE(Media().Widget()->isHidden());
     EXPECT_EQ(form.cursor().shape(), Qt::SizeAllCursor);
-    form.Timer4->start();
+    form.loadIndicatorTimer->start();
     form.StopIconClicked();
     EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
-    EXPECT_FALSE(form.Timer4->isActive());
+    EXPECT_FALSE(form.loadIndicatorTimer->isActive());
     EXPECT_EQ(View().calls.back(), "StopLoading");
     EXPECT_TRUE(launcher_.started.empty());
     EXPECT_TRUE(dialogs_.shown.empty());

@@ -1,6 +1,6 @@
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
-#include "shell/form4.h"
+#include "shell/preferences_window.h"
 #include "tests/fakes/fake_components.h"
 #include "tests/fakes/fake_platform.h"
 #include "tests/fakes/recording_suite.h"
@@ -44,7 +44,7 @@ TEST(PreferencesScreenshot, ShowsTheIncomingServerBesideTheSmtpHost)
     Platform platform{settings, credentials, launcher, dialogs, clock, appFolder};
     RecordingSuite suite(platform, components);
 
-    Form4 form(suite);
+    PreferencesWindow form(suite);
     form.LoadFromStore();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));

@@ -1,10 +1,9 @@
 #include "tests/shell/shell_harness.h"
 
-#include "shell/form1.h"
-#include "shell/form4.h"
+#include "shell/main_window.h"
+#include "shell/preferences_window.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 
@@ -49,49 +48,49 @@ ShellSuite::ShellSuite(Platform& platform, ComponentFactory& components)
 
 ShellSuite::~ShellSuite()
 {
-    form1_.reset();
-    form4_.reset();
+    mainWindow_.reset();
+    preferencesWindow_.reset();
 }
 
 void ShellSuite::Start()
 {
-    form1_ = std::make_unique<Form1>(*this);
-    form4_ = std::make_unique<Form4>(*this);
-    form1_->SetPreferencesWindow(form4_.get());
-    form1_->Load();
+    mainWindow_ = std::make_unique<MainWindow>(*this);
+    preferencesWindow_ = std::make_unique<PreferencesWindow>(*this);
+    mainWindow_->SetPreferencesWindow(preferencesWindow_.get());
+    mainWindow_->Load();
 }
 
 void ShellSuite::Telephone()
 {
     Record("Telephone");
-    form1_->Telephone();
+    mainWindow_->Telephone();
 }
 
 void ShellSuite::LoadIntoBrowser(const std::string& address)
 {
     Record("LoadIntoBrowser", {address});
-    form1_->LoadIntoBrowser(address);
+    mainWindow_->LoadIntoBrowser(address);
 }
 
 void ShellSuite::ShowReturnButton()
 {
     Record("ShowReturnButton");
-    form1_->ShowReturnButton();
+    mainWindow_->ShowReturnButton();
 }
 
 void ShellSuite::RefreshMailList()
 {
     Record("RefreshMailList");
-    form1_->RefreshMailList();
+    mainWindow_->RefreshMailList();
 }
 
 void ShellSuite::ShowPreferences()
 {
     Record("ShowPreferences");
-    form4_->show();
+    preferencesWindow_->show();
 }
 
-LiveSettings ShellSuite::Settings() { return form4_->Live(); }
+LiveSettings ShellSuite::Settings() { return preferencesWindow_->Live(); }
 
 void ShellSuite::FillComposer(const std::string& to, const std::string& subject, const std::string& body)
 {
@@ -119,10 +118,7 @@ std::string ShellSuite::CallText(const SuiteCall& call) const
 
 ShellTest::ShellTest()
 {
-    EXPECT_TRUE(dir_.isValid());
-    appFolder_ = Utf8(dir_.path()) + "/app";
-    QDir().mkpath(QString::fromUtf8(appFolder_));
-    settings_ = std::make_unique<SqliteSettingsStore>(Utf8(dir_.path()) + "/settings.sqlite3");
+    EXPECT_TRUE(host_.Valid());
 }
 
 ShellTest::~ShellTest()
@@ -131,16 +127,16 @@ ShellTest::~ShellTest()
     components_.reset();
 }
 
-Form1& ShellTest::Start()
+MainWindow& ShellTest::Start()
 {
     suite_.reset();
     components_.reset();
-    platform_.emplace(Platform{*settings_, credentials_, launcher_, dialogs_, clock_, appFolder_});
+    platform_.emplace(host_.Bind());
     components_ = std::make_unique<FakeComponentFactory>();
     suite_ = std::make_unique<ShellSuite>(*platform_, *components_);
     suite_->Start();
-    suite_->form1().SetWindowKeys(&keys_);
-    return suite_->form1();
+    suite_->mainWindow().SetWindowKeys(&keys_);
+    return suite_->mainWindow();
 }
 
 void ShellTest::StartPageShown()

@@ -1,13 +1,9 @@
 #pragma once
 
-#include "platform/platform.h"
-#include "platform/sqlite_settings_store.h"
 #include "shell/window_keys.h"
 #include "tests/fakes/fake_components.h"
-#include "tests/fakes/fake_platform.h"
 #include "tests/fakes/recording_suite.h"
-
-#include <QTemporaryDir>
+#include "tests/fakes/test_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +14,8 @@
 
 namespace tess {
 
-class Form1;
-class Form4;
+class MainWindow;
+class PreferencesWindow;
 
 // Records which windows were asked for keys and keys sent; finds only the windows it is told of.
 class FakeWindowKeys : public WindowKeys {
@@ -42,8 +38,8 @@ public:
     // Creates the main and preferences windows and runs start-up.
     void Start();
 
-    Form1& form1() { return *form1_; }
-    Form4& form4() { return *form4_; }
+    MainWindow& mainWindow() { return *mainWindow_; }
+    PreferencesWindow& preferences() { return *preferencesWindow_; }
 
     // The shell's own windows (recorded in log, not listed in calls).
     void Telephone() override;
@@ -62,19 +58,19 @@ protected:
     std::string CallText(const SuiteCall& call) const override;
 
 private:
-    std::unique_ptr<Form1> form1_;
-    std::unique_ptr<Form4> form4_;
+    std::unique_ptr<MainWindow> mainWindow_;
+    std::unique_ptr<PreferencesWindow> preferencesWindow_;
 };
 
 // One program run on a temporary application folder, a real settings file and fakes.
-class ShellTest : public ::testing::Test {
+class ShellTest : public PlatformTest<> {
 protected:
     ShellTest();
     ~ShellTest() override;
 
     SettingsStore& Settings() { return *settings_; }
     // Starts (or restarts) the shell on the same store, keyring and application folder.
-    Form1& Start();
+    MainWindow& Start();
     FakeWebster& View() { return *components_->views.at(0); }
     FakeWebster& Media() { return *components_->fetchers.at(0); }
     // The start page arrives, and what waits for it (the keyring read) runs.
@@ -84,13 +80,6 @@ protected:
     // Makes an executable file in the application folder and gives its path.
     std::string MakeProgram(const std::string& name) const;
 
-    QTemporaryDir dir_;
-    std::string appFolder_;
-    std::unique_ptr<SqliteSettingsStore> settings_;
-    FakeCredentialStore credentials_;
-    FakeLauncher launcher_;
-    FakeDialogs dialogs_;
-    FakeClock clock_;
     FakeWindowKeys keys_;
     std::optional<Platform> platform_;
     std::unique_ptr<FakeComponentFactory> components_;
