@@ -1,11 +1,11 @@
 // The Write Mail window: Send, the send status, the BCC run and "Commercial Mail".
-#include "compose/write_mail_window.h"
 #include "compose/write_mail_box_text.h"
+#include "compose/write_mail_window.h"
 
-#include "compose/outgoing.h"
 #include "components/host_lookup.h"
 #include "components/smtp_control.h"
 #include "components/smtp_message.h"
+#include "compose/outgoing.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
 #include "retrieval/net_error.h"

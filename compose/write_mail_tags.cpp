@@ -1,6 +1,6 @@
 // The Write Mail window: the HTML tag commands and the form builder.
-#include "compose/write_mail_window.h"
 #include "compose/write_mail_box_text.h"
+#include "compose/write_mail_window.h"
 
 #include "platform/dialogs.h"
 #include "platform/launcher.h"

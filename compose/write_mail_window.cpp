@@ -1,10 +1,10 @@
 #include "compose/write_mail_window.h"
 #include "compose/write_mail_box_text.h"
 
-#include "compose/message_files.h"
 #include "components/component_factory.h"
 #include "components/host_lookup.h"
 #include "components/smtp_control.h"
+#include "compose/message_files.h"
 #include "mailstore/cipher.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"

@@ -1,12 +1,12 @@
 #include "shell/preferences_window.h"
 
+#include "mailstore/mail_reader.h"
 #include "platform/clock.h"
 #include "platform/credential_store.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/settings_store.h"
-#include "mailstore/mail_reader.h"
 #include "shell/address_rules.h"
 
 #include <QButtonGroup>

@@ -6,8 +6,8 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/textfile.h"
-#include "store/total_window.h"
 #include "store/store_price.h"
+#include "store/total_window.h"
 #include "suite/suite.h"
 
 #include <QFrame>

@@ -7,12 +7,11 @@
 #include "platform/sqlite_settings_store.h"
 #include "platform/textfile.h"
 #include "tests/fakes/fake_components.h"
-#include "tests/fakes/fake_platform.h"
+#include "tests/fakes/test_platform.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -30,15 +29,13 @@ public:
     void Play(const std::string& path) override { played.push_back(path); }
 };
 
-class ChannelWindowTest : public ::testing::Test {
+class ChannelWindowTest : public PlatformTest<> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        appFolder_ = dir_.path().toUtf8().toStdString() + "/app";
+        ASSERT_TRUE(host_.Valid());
         ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(appFolder_ + "/html")));
-        settings_ = std::make_unique<SqliteSettingsStore>(dir_.path().toUtf8().toStdString() + "/settings.sqlite3");
-        player_ = dir_.path().toUtf8().toStdString() + "/player";
+        player_ = host_.TempPath() + "/player";
         music_ = appFolder_ + "/html/theme.mid";
         clock_.now = {2026, 12, 13, 10, 50, 0};
     }
@@ -120,14 +117,8 @@ protected:
 
     std::string Welcome() const { return ChannelSiteBase(appFolder_) + "channel1/welcome.htm"; }
 
-    QTemporaryDir dir_;
-    std::string appFolder_;
     std::string player_;
     std::string music_;
-    std::unique_ptr<SqliteSettingsStore> settings_;
-    FakeLauncher launcher_;
-    FakeDialogs dialogs_;
-    FakeClock clock_;
     FakeSoundPlayer sound_;
     FakeComponentFactory components_;
     std::unique_ptr<ChannelWindow> window_;

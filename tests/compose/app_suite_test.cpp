@@ -1,18 +1,15 @@
 #include "app/app_suite.h"
 #include "compose/write_mail_window.h"
-#include "shell/main_window.h"
-#include "platform/platform.h"
-#include "platform/sqlite_settings_store.h"
 #include "platform/textfile.h"
+#include "shell/main_window.h"
 #include "tests/fakes/fake_components.h"
-#include "tests/fakes/fake_platform.h"
+#include "tests/fakes/test_platform.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -23,28 +20,18 @@ namespace tess {
 namespace {
 
 // The composer inside the real suite, on fake components.
-class ComposerInSuiteTest : public ::testing::Test {
+class ComposerInSuiteTest : public PlatformTest<> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        appFolder_ = dir_.path().toStdString() + "/app";
-        ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(appFolder_)));
-        settings_ = std::make_unique<SqliteSettingsStore>(dir_.path().toStdString() + "/settings.sqlite3");
-        platform_.emplace(Platform{*settings_, credentials_, launcher_, dialogs_, clock_, appFolder_});
+        ASSERT_TRUE(host_.Valid());
+        platform_.emplace(host_.Bind());
         suite_ = std::make_unique<AppSuite>(*platform_, components_);
         suite_->Start(false);
     }
 
     void TearDown() override { suite_.reset(); }
 
-    QTemporaryDir dir_;
-    std::string appFolder_;
-    std::unique_ptr<SettingsStore> settings_;
-    FakeCredentialStore credentials_;
-    FakeLauncher launcher_;
-    FakeDialogs dialogs_;
-    FakeClock clock_;
     FakeComponentFactory components_;
     std::optional<Platform> platform_;
     std::unique_ptr<AppSuite> suite_;

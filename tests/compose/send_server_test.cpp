@@ -1,8 +1,8 @@
 // The Write Mail window sending through the real SMTP control to an aiosmtpd sink started on
 // loopback by the test itself; what arrives is read by Python's email package and by GMime.
-#include "compose/write_mail_window.h"
-#include "compose/outgoing.h"
 #include "components/curl_smtp_control.h"
+#include "compose/outgoing.h"
+#include "compose/write_mail_window.h"
 #include "mailstore/message_store.h"
 #include "platform/textfile.h"
 #include "tests/compose/composer_fixture.h"

@@ -1,12 +1,9 @@
-#include "compose/write_mail_window.h"
 #include "compose/message_files.h"
+#include "compose/write_mail_window.h"
 #include "platform/paths.h"
-#include "platform/platform.h"
-#include "platform/sqlite_settings_store.h"
 #include "platform/textfile.h"
+#include "tests/compose/composer_fixture.h"
 #include "tests/fakes/fake_components.h"
-#include "tests/fakes/fake_platform.h"
-#include "tests/fakes/recording_suite.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +20,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
@@ -40,33 +36,9 @@ namespace {
 
 const std::string Q = "\"";
 
-std::string Utf8(const QString& s)
-{
-    return s.toUtf8().toStdString();
-}
-
-class ComposerTest : public ::testing::Test {
+// The Write Mail window in a fresh application folder, with a helper to select part of its body.
+class ComposerTest : public ComposerFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        appFolder_ = Utf8(dir_.path()) + "/app";
-        ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(appFolder_ + "/queue")));
-        settings_ = std::make_unique<SqliteSettingsStore>(Utf8(dir_.path()) + "/settings.sqlite3");
-        platform_.emplace(Platform{*settings_, credentials_, launcher_, dialogs_, clock_, appFolder_});
-        suite_ = std::make_unique<RecordingSuite>(*platform_, components_);
-        suite_->settings.smtp = "mail.example.org";
-        suite_->settings.email = "me@example.org";
-    }
-
-    // The window after its load steps, as the suite creates it at first use.
-    WriteMailWindow& Open()
-    {
-        form_ = std::make_unique<WriteMailWindow>(*suite_);
-        form_->Load();
-        return *form_;
-    }
-
     // Puts text in the Body and selects bytes [start, start + length) of it (ASCII bodies).
     void Select(WriteMailWindow& form, const std::string& body, int start, int length)
     {
@@ -76,24 +48,6 @@ protected:
         cursor.setPosition(start + length, QTextCursor::KeepAnchor);
         form.bodyBox->setTextCursor(cursor);
     }
-
-    std::string Path(const std::string& name) const { return AppendName(appFolder_, name); }
-
-    void Write(const std::string& name, const std::string& bytes) { ASSERT_TRUE(WriteFileAtomic(Path(name), bytes)); }
-
-    std::string Read(const std::string& name) const { return ReadFileBytes(Path(name)).value_or("<missing>"); }
-
-    QTemporaryDir dir_;
-    std::string appFolder_;
-    std::unique_ptr<SettingsStore> settings_;
-    FakeCredentialStore credentials_;
-    FakeLauncher launcher_;
-    FakeDialogs dialogs_;
-    FakeClock clock_;
-    FakeComponentFactory components_;
-    std::optional<Platform> platform_;
-    std::unique_ptr<RecordingSuite> suite_;
-    std::unique_ptr<WriteMailWindow> form_;
 };
 
 // ---- Load steps

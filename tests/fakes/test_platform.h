@@ -20,6 +20,13 @@ enum class AppFolderIn {
     TempItself,  // <temp>, the settings file inside it
 };
 
+// Whether the settings file is opened with the platform or by the test when it first wants it (a
+// test may write the file first).
+enum class SettingsFile {
+    Opened,
+    OpenedLater,
+};
+
 // The ground every window test stands on: a temporary folder with the application folder and a
 // real settings file ("settings.sqlite3" in the temporary folder), and the platform fakes. Store
 // may be a settings store whose flush a test can make fail. Bind() gives the Platform the windows
@@ -27,10 +34,10 @@ enum class AppFolderIn {
 template <class Store = SqliteSettingsStore>
 class TestPlatform {
 public:
-    explicit TestPlatform(AppFolderIn where = AppFolderIn::Subfolder)
+    explicit TestPlatform(AppFolderIn where = AppFolderIn::Subfolder, SettingsFile file = SettingsFile::Opened)
         : appFolder(TempPath() + (where == AppFolderIn::Subfolder ? "/app" : ""))
         , settingsPath(TempPath() + "/settings.sqlite3")
-        , settings(std::make_unique<Store>(settingsPath))
+        , settings(file == SettingsFile::Opened ? std::make_unique<Store>(settingsPath) : nullptr)
     {
         QDir().mkpath(QString::fromUtf8(appFolder));
     }
@@ -53,8 +60,8 @@ public:
 template <class Store = SqliteSettingsStore>
 class PlatformTest : public ::testing::Test {
 protected:
-    explicit PlatformTest(AppFolderIn where = AppFolderIn::Subfolder)
-        : host_(where)
+    explicit PlatformTest(AppFolderIn where = AppFolderIn::Subfolder, SettingsFile file = SettingsFile::Opened)
+        : host_(where, file)
     {
     }
 

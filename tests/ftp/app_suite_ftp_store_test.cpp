@@ -4,13 +4,12 @@
 #include "platform/sqlite_settings_store.h"
 #include "store/store_window.h"
 #include "tests/fakes/fake_components.h"
-#include "tests/fakes/fake_platform.h"
+#include "tests/fakes/test_platform.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -37,22 +36,20 @@ std::vector<W*> Windows()
     return found;
 }
 
-class SuiteFtpStoreTest : public ::testing::Test {
+class SuiteFtpStoreTest : public PlatformTest<> {
 protected:
+    SuiteFtpStoreTest()
+        : PlatformTest<>(AppFolderIn::TempItself)
+    {
+    }
+
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        settings_ = std::make_unique<SqliteSettingsStore>(Utf8(dir_.path()) + "/settings.sqlite3");
-        platform_.emplace(Platform{*settings_, credentials_, launcher_, dialogs_, clock_, Utf8(dir_.path())});
+        ASSERT_TRUE(host_.Valid());
+        platform_.emplace(host_.Bind());
         suite_ = std::make_unique<AppSuite>(*platform_, components_);
     }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<SqliteSettingsStore> settings_;
-    FakeCredentialStore credentials_;
-    FakeLauncher launcher_;
-    FakeDialogs dialogs_;
-    FakeClock clock_;
     FakeComponentFactory components_;
     std::optional<Platform> platform_;
     std::unique_ptr<AppSuite> suite_;

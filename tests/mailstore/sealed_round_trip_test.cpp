@@ -1,12 +1,12 @@
 // A password-protected message from the Write Mail window to the decrypted copy in the mail list:
 // sealed in the window, sent through the real SMTP control to an aiosmtpd sink, put into a
 // dovecot mailbox, fetched by a mail check with the real POP3 control, opened with its password.
-#include "mailstore/mail_list.h"
 #include "app/app_suite.h"
-#include "compose/write_mail_window.h"
 #include "components/curl_pop_control.h"
 #include "components/curl_smtp_control.h"
+#include "compose/write_mail_window.h"
 #include "mailstore/cipher.h"
+#include "mailstore/mail_list.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"

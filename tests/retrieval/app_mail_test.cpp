@@ -1,7 +1,7 @@
 // The mail windows inside the real program's Suite, on fake components: the mail check window's
 // life through Getmail_btn and the envelopes icon, and the mail view's commands on the main window.
-#include "mailstore/mail_list.h"
 #include "app/app_suite.h"
+#include "mailstore/mail_list.h"
 #include "mailstore/mail_reader.h"
 #include "mailstore/message_store.h"
 #include "platform/paths.h"
@@ -11,7 +11,7 @@
 #include "shell/main_window.h"
 #include "shell/preferences_window.h"
 #include "tests/fakes/fake_components.h"
-#include "tests/fakes/fake_platform.h"
+#include "tests/fakes/test_platform.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -23,7 +23,6 @@
 #include <QEventLoop>
 #include <QRadioButton>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -33,13 +32,16 @@
 namespace tess {
 namespace {
 
-class AppMailTest : public ::testing::Test {
+class AppMailTest : public PlatformTest<> {
 protected:
+    AppMailTest()
+        : PlatformTest<>(AppFolderIn::TempItself)
+    {
+    }
+
     void SetUp() override
     {
-        appFolder_ = dir_.path().toUtf8().toStdString();
-        settings_ = std::make_unique<SqliteSettingsStore>(appFolder_ + "/settings.sqlite3");
-        platform_ = std::make_unique<Platform>(Platform{*settings_, credentials_, launcher_, dialogs_, clock_, appFolder_});
+        platform_ = std::make_unique<Platform>(host_.Bind());
         suite_ = std::make_unique<AppSuite>(*platform_, components_);
         suite_->Start(false);
     }
@@ -59,13 +61,6 @@ protected:
         return open;
     }
 
-    QTemporaryDir dir_;
-    std::string appFolder_;
-    std::unique_ptr<SqliteSettingsStore> settings_;
-    FakeDialogs dialogs_;
-    FakeClock clock_;
-    FakeLauncher launcher_;
-    FakeCredentialStore credentials_;
     FakeComponentFactory components_;
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<AppSuite> suite_;

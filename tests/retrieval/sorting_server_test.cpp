@@ -10,13 +10,12 @@
 #include "platform/textfile.h"
 #include "retrieval/mail_check_window.h"
 #include "tests/fakes/fake_components.h"
-#include "tests/fakes/fake_platform.h"
+#include "tests/fakes/test_platform.h"
 #include "tests/servers/dovecot_server.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -56,13 +55,16 @@ std::string Mail(const std::string& from, const std::string& subject, const std:
     return "From: " + from + "\r\nSubject: " + subject + "\r\n\r\n" + body + "\r\n";
 }
 
-class SortingServerTest : public ::testing::Test {
+class SortingServerTest : public PlatformTest<> {
 protected:
+    SortingServerTest()
+        : PlatformTest<>(AppFolderIn::TempItself)
+    {
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(server_.Running()) << server_.Log();
-        appFolder_ = dir_.path().toUtf8().toStdString();
-        settings_ = std::make_unique<SqliteSettingsStore>(appFolder_ + "/settings.sqlite3");
         for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
                  {"Smtp", "localhost"},
                  {"User", server_.User()},
@@ -70,8 +72,7 @@ protected:
                  {"PopPort", std::to_string(server_.Pop3Port())},
                  {"MailCaFile", server_.CaFile()}})
             settings_->Write("Settings", key, value);
-        platform_ = std::make_unique<Platform>(
-            Platform{*settings_, credentials_, launcher_, dialogs_, clock_, appFolder_});
+        platform_ = std::make_unique<Platform>(host_.Bind());
         clock_.now.day = 13;
         clock_.now.minute = 20;
     }
@@ -141,13 +142,6 @@ protected:
     void DeleteRuleCase();
 
     DovecotServer server_;
-    QTemporaryDir dir_;
-    std::string appFolder_;
-    std::unique_ptr<SqliteSettingsStore> settings_;
-    FakeDialogs dialogs_;
-    FakeClock clock_;
-    FakeLauncher launcher_;
-    FakeCredentialStore credentials_;
     ServerFactory factory_;
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<AppSuite> suite_;

@@ -1,10 +1,10 @@
 // An account with its incoming and outgoing servers on two different addresses, set up through
 // the preferences window as a user would: the check reaches the one, the send the other.
 #include "app/app_suite.h"
-#include "compose/write_mail_window.h"
 #include "components/curl_pop_control.h"
 #include "components/curl_smtp_control.h"
 #include "components/qt_host_lookup.h"
+#include "compose/write_mail_window.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"

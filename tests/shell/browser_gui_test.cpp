@@ -4,9 +4,9 @@
 #include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "platform/textfile.h"
+#include "shell/icon_button.h"
 #include "shell/main_window.h"
 #include "shell/preferences_window.h"
-#include "shell/icon_button.h"
 #include "tests/components/tiny_http_server.h"
 #include "tests/shell/shell_harness.h"
 

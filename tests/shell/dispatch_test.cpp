@@ -1,7 +1,7 @@
+#include "platform/paths.h"
+#include "shell/icon_button.h"
 #include "shell/main_window.h"
 #include "shell/preferences_window.h"
-#include "shell/icon_button.h"
-#include "platform/paths.h"
 #include "tests/shell/shell_harness.h"
 
 #include <QAction>

@@ -1,16 +1,15 @@
-#include "mailstore/mail_list.h"
 #include "app/app_suite.h"
+#include "mailstore/mail_list.h"
 #include "platform/paths.h"
-#include "platform/platform.h"
 #include "platform/sqlite_settings_store.h"
 #include "platform/textfile.h"
-#include "shell/main_window.h"
-#include "shell/preferences_window.h"
 #include "shell/about_window.h"
 #include "shell/icon_button.h"
 #include "shell/main_layout.h"
+#include "shell/main_window.h"
+#include "shell/preferences_window.h"
 #include "tests/fakes/fake_components.h"
-#include "tests/fakes/fake_platform.h"
+#include "tests/fakes/test_platform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +20,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -41,15 +39,14 @@ std::string Utf8(const QString& s)
 }
 
 // One program run on a temporary application folder, a real settings file and fake components.
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public PlatformTest<> {
 protected:
-    void SetUp() override
+    MainWindowTest()
+        : PlatformTest<>(AppFolderIn::Subfolder, SettingsFile::OpenedLater)
     {
-        ASSERT_TRUE(dir_.isValid());
-        appFolder_ = Utf8(dir_.path()) + "/app";
-        ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(appFolder_)));
-        settingsPath_ = Utf8(dir_.path()) + "/settings.sqlite3";
     }
+
+    void SetUp() override { ASSERT_TRUE(host_.Valid()); }
 
     void TearDown() override { Stop(); }
 
@@ -64,7 +61,8 @@ protected:
     MainWindow& Start()
     {
         Stop();
-        platform_.emplace(Platform{Settings(), credentials_, launcher_, dialogs_, clock_, appFolder_});
+        Settings();
+        platform_.emplace(host_.Bind());
         components_ = std::make_unique<FakeComponentFactory>();
         suite_ = std::make_unique<AppSuite>(*platform_, *components_);
         suite_->Start(false);
@@ -87,14 +85,7 @@ protected:
         QApplication::processEvents();
     }
 
-    QTemporaryDir dir_;
-    std::string appFolder_;
-    std::string settingsPath_;
-    std::unique_ptr<SettingsStore> settings_;
-    FakeCredentialStore credentials_;
-    FakeLauncher launcher_;
-    FakeDialogs dialogs_;
-    FakeClock clock_;
+    const std::string& settingsPath_ = host_.settingsPath;
     std::optional<Platform> platform_;
     std::unique_ptr<FakeComponentFactory> components_;
     std::unique_ptr<AppSuite> suite_;

@@ -1,8 +1,8 @@
 #include "platform/paths.h"
 #include "platform/textfile.h"
+#include "shell/icon_button.h"
 #include "shell/main_window.h"
 #include "shell/preferences_window.h"
-#include "shell/icon_button.h"
 #include "tests/shell/shell_harness.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
+#include "platform/paths.h"
 #include "store/store_window.h"
 #include "store/total_window.h"
-#include "platform/paths.h"
 #include "tests/fakes/window_test.h"
 
 #include <QLineEdit>
