@@ -8,6 +8,7 @@
 #include "platform/textfile.h"
 #include "tests/fakes/fake_components.h"
 #include "tests/fakes/fake_platform.h"
+#include "tests/fakes/qt_text.h"
 #include "tests/ftp/ftp_test_server.h"
 #include "tests/ftp/real_ftp_window.h"
 
@@ -30,20 +31,6 @@
 
 namespace tess {
 namespace {
-
-std::string Utf8(const QString& s)
-{
-    return s.toUtf8().toStdString();
-}
-
-std::vector<std::string> Items(QListWidget* list)
-{
-    std::vector<std::string> items;
-    for (int i = 0; i < list->count(); ++i) {
-        items.push_back(Utf8(list->item(i)->text()));
-    }
-    return items;
-}
 
 class FtpWindowServerTest : public ::testing::Test {
 protected:

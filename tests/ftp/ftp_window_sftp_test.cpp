@@ -5,6 +5,7 @@
 #include "components/ssh_host_keys.h"
 #include "ftp/ftp_window.h"
 #include "platform/textfile.h"
+#include "tests/fakes/qt_text.h"
 #include "tests/ftp/real_ftp_window.h"
 #include "tests/servers/cutting_proxy.h"
 #include "tests/servers/sshd_server.h"
@@ -30,20 +31,6 @@
 
 namespace tess {
 namespace {
-
-std::string Utf8(const QString& s)
-{
-    return s.toUtf8().toStdString();
-}
-
-std::vector<std::string> Items(QListWidget* list)
-{
-    std::vector<std::string> items;
-    for (int i = 0; i < list->count(); ++i) {
-        items.push_back(Utf8(list->item(i)->text()));
-    }
-    return items;
-}
 
 std::string RandomBytes(std::size_t n, unsigned seed)
 {

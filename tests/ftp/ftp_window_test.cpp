@@ -1,5 +1,6 @@
 #include "ftp/ftp_window.h"
 #include "ftp/picture_button.h"
+#include "tests/fakes/qt_text.h"
 #include "tests/fakes/window_test.h"
 
 #include <QComboBox>
@@ -18,20 +19,6 @@
 
 namespace tess {
 namespace {
-
-std::string Utf8(const QString& s)
-{
-    return s.toUtf8().toStdString();
-}
-
-std::vector<std::string> Items(QListWidget* list)
-{
-    std::vector<std::string> items;
-    for (int i = 0; i < list->count(); ++i) {
-        items.push_back(Utf8(list->item(i)->text()));
-    }
-    return items;
-}
 
 const std::string kListing =
     "total 3\r\n"

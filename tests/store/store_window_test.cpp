@@ -1,6 +1,7 @@
 #include "platform/paths.h"
 #include "store/store_window.h"
 #include "store/total_window.h"
+#include "tests/fakes/qt_text.h"
 #include "tests/fakes/window_test.h"
 
 #include <QLineEdit>
@@ -13,20 +14,6 @@
 
 namespace tess {
 namespace {
-
-std::string Utf8(const QString& s)
-{
-    return s.toUtf8().toStdString();
-}
-
-std::vector<std::string> Items(QListWidget* list)
-{
-    std::vector<std::string> items;
-    for (int i = 0; i < list->count(); ++i) {
-        items.push_back(Utf8(list->item(i)->text()));
-    }
-    return items;
-}
 
 const std::string kStore = "http://shop.example/items.xxx";
 const std::string kDocument =
