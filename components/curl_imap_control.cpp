@@ -1,6 +1,7 @@
 #include "components/curl_imap_control.h"
 
 #include "components/imap_response.h"
+#include "components/mail_line_session.h"
 
 #include <algorithm>
 #include <deque>

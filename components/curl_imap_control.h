@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/curl_pop_control.h"
+#include "components/curl_mail_control.h"
 
 namespace tess {
 

@@ -1,4 +1,5 @@
 // The POP3 control on libcurl against dovecot on loopback.
+#include "components/curl_mail_control.h"
 #include "components/curl_pop_control.h"
 #include "tests/servers/cutting_proxy.h"
 #include "tests/servers/dovecot_server.h"
