@@ -9,7 +9,6 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
-#include "platform/textfile.h"
 #include "shell/main_layout.h"
 #include "suite/suite.h"
 
@@ -37,7 +36,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <optional>
 #include <utility>
 
 namespace tess {
@@ -46,41 +44,6 @@ namespace {
 const QColor kWindowBlue(0, 0, 192);
 
 }  // namespace
-
-// The body box holds "\n" line breaks; the message's bytes hold CR LF.
-QString ToBoxText(const std::string& bytes)
-{
-    std::string text;
-    text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r') {
-            text += '\n';
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-                ++i;
-            }
-        } else {
-            text += bytes[i];
-        }
-    }
-    return QString::fromUtf8(text);
-}
-
-std::string FromBoxText(QString text)
-{
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    const QByteArray utf8 = text.toUtf8();
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(utf8.size()));
-    for (const char c : utf8) {
-        if (c == '\n') {
-            bytes += "\r\n";
-        } else {
-            bytes += c;
-        }
-    }
-    return bytes;
-}
 
 WriteMailWindow::WriteMailWindow(Suite& suite)
     : suite_(suite)
@@ -575,112 +538,6 @@ std::string WriteMailWindow::QueueFolder() const
 std::string WriteMailWindow::MailFolder() const
 {
     return AppendName(suite_.platform().appFolder, "mail");
-}
-
-// ---- Mailing lists
-
-void WriteMailWindow::SetListOptions(bool cc, bool bcc)
-{
-    cc_option->setChecked(cc);
-    bcc_option->setChecked(bcc);
-}
-
-void WriteMailWindow::CcBrowseClick()
-{
-    const std::string path = suite_.platform().dialogs.OpenFile("CC Mailing List", HomeFolder());
-    if (!path.empty()) {
-        ccListFileBox->setText(QString::fromUtf8(path));
-    }
-}
-
-void WriteMailWindow::BccBrowseClick()
-{
-    const std::string path = suite_.platform().dialogs.OpenFile("BCC Mailing List", HomeFolder());
-    if (!path.empty()) {
-        bccListFileBox->setText(QString::fromUtf8(path));
-    }
-}
-
-void WriteMailWindow::CcOptionClick()
-{
-    cc_option->setChecked(true);
-    // A failed load leaves no list in force, not even the one loaded before.
-    ccAddressList.clear();
-    const std::string path = Field(ccListFileBox);
-    if (path.empty()) {
-        Tell(kNoListPathMessage);
-        cc_option->setChecked(false);
-        return;
-    }
-    if (!FileExists(path)) {
-        Tell(kFileNameInvalid);
-        cc_option->setChecked(false);
-        ccListFileBox->clear();
-        return;
-    }
-    const std::optional<std::string> bytes = ReadFileBytes(path);
-    if (!bytes) {
-        Tell("Could Not Read The Mailing List File " + path);
-        cc_option->setChecked(false);
-        return;
-    }
-    ccAddressList = CcAddressList(*bytes);
-    smtpControl->SenderAddress = suite_.Settings().email;
-    if (smtpControl->SenderAddress.empty()) {
-        Tell("Configure Your Email Address Under Preferences");
-        suite_.ShowPreferences();
-    }
-}
-
-void WriteMailWindow::SetCcList(const std::string& ccList)
-{
-    ccAddressList = ccList;
-    cc_option->setChecked(!ccList.empty());
-}
-
-void WriteMailWindow::CcOptionDblClick()
-{
-    cc_option->setChecked(false);
-    ccAddressList.clear();
-}
-
-void WriteMailWindow::BccOptionClick()
-{
-    bccAddressList->clear();
-    bcc_option->setChecked(true);
-    const std::string path = Field(bccListFileBox);
-    if (path.empty()) {
-        Tell(kNoListPathMessage);
-        bcc_option->setChecked(false);
-        return;
-    }
-    if (!FileExists(path)) {
-        Tell(kFileNameInvalid);
-        bcc_option->setChecked(false);
-        bccListFileBox->setText(QStringLiteral(" "));
-        return;
-    }
-    const std::optional<std::string> bytes = ReadFileBytes(path);
-    if (!bytes) {
-        Tell("Could Not Read The Mailing List File " + path);
-        bcc_option->setChecked(false);
-        return;
-    }
-    const std::string rewritten = BccRewrite(*bytes);
-    if (!WriteFileAtomic(path, rewritten)) {
-        Tell("Could Not Rewrite The Mailing List File " + path);
-        bcc_option->setChecked(false);
-        return;
-    }
-    for (const std::string& entry : BccEntries(rewritten)) {
-        bccAddressList->addItem(QString::fromUtf8(entry));
-    }
-}
-
-void WriteMailWindow::BccOptionDblClick()
-{
-    bcc_option->setChecked(false);
-    bccAddressList->clear();
 }
 
 // ---- Password protection
