@@ -6,7 +6,7 @@ class QPushButton;
 
 namespace tess {
 
-// The About window.
+// The About window: the program's name and maker on the window blue, closed with its button.
 class AboutWindow : public QDialog {
     Q_OBJECT
 public:
