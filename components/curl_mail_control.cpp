@@ -14,10 +14,8 @@ namespace tess {
 
 namespace {
 
-constexpr int kCannotDelete = kPopCannotDelete;
 constexpr int kRefused = 61;
 constexpr int kHostNotFound = 1001;
-constexpr int kCannotConnect = kPopCannotConnect;
 
 PopTransport Transport(int port, const std::string& address, int usual, int implicitTls, const char* scheme)
 {
@@ -55,10 +53,10 @@ int PopCodeFromCurl(int curlCode, PopRequest request)
         if (request == PopRequest::Retrieve)
             return kPopNoSuchMessage;
         if (request == PopRequest::Delete)
-            return kCannotDelete;
+            return kPopCannotDelete;
         if (request == PopRequest::Quit)
             return kPopDisconnected;
-        return kCannotConnect;
+        return kPopCannotConnect;
     case CURLE_LOGIN_DENIED:
         return kPopBadPassword;
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -73,7 +71,7 @@ int PopCodeFromCurl(int curlCode, PopRequest request)
     case CURLE_PARTIAL_FILE:
         return request == PopRequest::Logon ? kPopNotConnected : kPopDisconnected;
     default:
-        return kCannotConnect;
+        return kPopCannotConnect;
     }
 }
 
@@ -136,7 +134,7 @@ void CurlMailControl::Submit(PopRequest request, int message)
         return;
     }
     if (request != PopRequest::Logon && (!loggedOn_ || (request == PopRequest::Delete && message == 0))) {
-        const int code = !loggedOn_ ? kPopNotConnected : kCannotDelete;
+        const int code = !loggedOn_ ? kPopNotConnected : kPopCannotDelete;
         QMetaObject::invokeMethod(this, [this, request, code] { Finish(request, 0, code, {}); }, Qt::QueuedConnection);
         busy_ = true;
         return;

@@ -17,9 +17,6 @@ namespace tess {
 
 namespace {
 
-constexpr int kCannotDelete = kPopCannotDelete;
-constexpr int kCannotConnect = kPopCannotConnect;
-
 // A listed size is a hint, not a promise: never reserve more than this ahead.
 constexpr std::size_t kLargestReserve = std::size_t(1) << 30;
 
@@ -155,7 +152,7 @@ int CurlPopControl::Pop3Session::ReadReply(CURL* curl, std::string& text, bool r
     if (status.rfind("+OK", 0) != 0) {
         if (request == PopRequest::Retrieve)
             return kPopNoSuchMessage;
-        return request == PopRequest::Delete ? kCannotDelete : kPopDisconnected;
+        return request == PopRequest::Delete ? kPopCannotDelete : kPopDisconnected;
     }
     if (request == PopRequest::Retrieve) {
         if (size != sizes.end())
@@ -217,7 +214,7 @@ int CurlPopControl::Pop3Session::Logon(CURL* curl, const Job& job, int& count, s
     if (!Send(curl, "CAPA\r\nLIST\r\nUIDL\r\n") || !readListing(capabilities) || !readListing(listing))
         return kPopNotConnected;
     if (status.rfind("+OK", 0) != 0)
-        return kCannotConnect;
+        return kPopCannotConnect;
     if (!readListing(uidl))
         return kPopNotConnected;
     std::istringstream lines(capabilities);
