@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/settings_store.h"
+#include "platform/twips.h"
 #include "retrieval/net_error.h"
 #include "suite/suite.h"
 
@@ -29,14 +30,9 @@
 namespace tess {
 namespace {
 
-int Px(int twips)
-{
-    return twips / 15;
-}
-
 void Place(QWidget* w, int left, int top, int width, int height)
 {
-    w->setGeometry(Px(left), Px(top), Px(width), Px(height));
+    w->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
 }
 
 std::string Utf8(const QString& s)
@@ -71,7 +67,7 @@ void FtpWindow::BuildControls()
 {
     setWindowTitle(QStringLiteral("Tessarine FTP"));
     setWindowIcon(QIcon(QStringLiteral(":/ftpicons/floppy.svg")));
-    setFixedSize(Px(4800), Px(5955));
+    setFixedSize(TwipsToPixels(4800), TwipsToPixels(5955));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0, 0, 192));
@@ -106,7 +102,7 @@ void FtpWindow::BuildControls()
     };
     auto picture = [&](const char* icon, const char* caption, int left, int top) {
         auto* p = new PictureButton(QString::fromUtf8(icon), this);
-        p->move(Px(left), Px(top));
+        p->move(TwipsToPixels(left), TwipsToPixels(top));
         auto* c = label(caption, left - 120, top + 495, 735, 240);
         c->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         return p;
@@ -160,7 +156,7 @@ void FtpWindow::BuildControls()
     const char* types[] = {nullptr, "ASCII", "Binary", "EBCDIC"};
     for (int i = 1; i <= 3; ++i) {
         transferTypeOptions[i] = new QRadioButton(QString::fromUtf8(types[i]), transferTypeGroup);
-        transferTypeOptions[i]->setGeometry(Px(120), Px(240 + (i - 1) * 255), Px(1000), Px(255));
+        transferTypeOptions[i]->setGeometry(TwipsToPixels(120), TwipsToPixels(240 + (i - 1) * 255), TwipsToPixels(1000), TwipsToPixels(255));
     }
     closeButton = button("&Close", 1440, 5520, 2895, 375);
 

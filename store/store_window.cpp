@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/textfile.h"
+#include "platform/twips.h"
 #include "store/store_price.h"
 #include "store/total_window.h"
 #include "suite/suite.h"
@@ -24,7 +25,7 @@ namespace {
 
 void Place(QWidget* w, int left, int top, int width, int height)
 {
-    w->setGeometry(left / 15, top / 15, width / 15, height / 15);
+    w->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
 }
 
 std::string Utf8(const QString& s)
@@ -62,7 +63,7 @@ StoreWindow::~StoreWindow() = default;
 void StoreWindow::BuildControls()
 {
     setWindowTitle(QStringLiteral("Netpurse"));
-    setFixedSize(4950 / 15, 5325 / 15);
+    setFixedSize(TwipsToPixels(4950), TwipsToPixels(5325));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0, 0, 192));
@@ -98,7 +99,7 @@ void StoreWindow::BuildControls()
     QPalette yellow = line->palette();
     yellow.setColor(QPalette::Window, QColor(255, 255, 0));
     line->setPalette(yellow);
-    line->setGeometry(0, 720 / 15, width(), 2);
+    line->setGeometry(0, TwipsToPixels(720), width(), 2);
 
     enterStoreButton = button("&Enter Store", 120, 960);
     availableFundsButton = button("C&urrent Available Funds", 120, 1560);

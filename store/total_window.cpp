@@ -1,6 +1,7 @@
 #include "store/total_window.h"
 
 #include "platform/dialogs.h"
+#include "platform/twips.h"
 
 #include <QFont>
 #include <QLabel>
@@ -13,7 +14,7 @@ namespace {
 
 void Place(QWidget* w, int left, int top, int width, int height)
 {
-    w->setGeometry(left / 15, top / 15, width / 15, height / 15);
+    w->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
 }
 
 }  // namespace
@@ -23,7 +24,7 @@ TotalWindow::TotalWindow(Dialogs& dialogs, QWidget* parent)
     , dialogs_(dialogs)
 {
     setWindowTitle(QStringLiteral("Form2"));
-    setFixedSize(3615 / 15, 990 / 15);
+    setFixedSize(TwipsToPixels(3615), TwipsToPixels(990));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(255, 255, 192));
